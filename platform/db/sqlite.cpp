@@ -1,0 +1,289 @@
+#include "sqlite.h"
+
+#include "error.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+
+#include <sqlite3.h>
+
+namespace orv::db {
+
+namespace {
+
+// Connections by absolute file path. The program has one thread, and cursors
+// on the same file share one connection so they never lock each other out.
+QHash<QString, std::weak_ptr<Connection>> &openConnections()
+{
+    static QHash<QString, std::weak_ptr<Connection>> connections;
+    return connections;
+}
+
+QString nativeError(sqlite3 *db)
+{
+    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+}
+
+void configure(sqlite3 *db)
+{
+    // Every acknowledged save must survive a crash: rollback journal, full sync.
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, 2000);
+    sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+}
+
+} // namespace
+
+Connection::Connection(sqlite3 *db, QString path)
+    : m_db(db)
+    , m_path(std::move(path))
+{
+}
+
+Connection::~Connection()
+{
+    openConnections().remove(m_path);
+    sqlite3_close_v2(m_db);
+}
+
+std::shared_ptr<Connection> Connection::open(const QString &path)
+{
+    const QString key = QFileInfo(path).absoluteFilePath();
+    if (auto existing = openConnections().value(key).lock())
+        return existing;
+
+    const QString shown = QDir::toNativeSeparators(path);
+    const QFileInfo info(path);
+    if (!info.dir().exists())
+        throw Error(QStringLiteral("Path not found. The data folder %1 does not exist")
+                        .arg(QDir::toNativeSeparators(info.path())));
+    if (!info.exists())
+        throw Error(QStringLiteral("Table does not exist. File: %1").arg(shown));
+    if (!info.isFile() || !info.isReadable())
+        throw Error(QStringLiteral("Cannot read the table file %1").arg(shown));
+
+    sqlite3 *db = nullptr;
+    const QByteArray native = key.toUtf8();
+    int rc = sqlite3_open_v2(native.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        throw Error(QStringLiteral("Cannot open the table file %1").arg(shown));
+    }
+    // Opening is lazy in SQLite: read the schema now so that a file of another
+    // kind is refused here and not at the first read.
+    rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        const int primary = rc & 0xff;
+        sqlite3_close_v2(db);
+        if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
+            throw Error(QStringLiteral("Corrupt table or not a table file. File: %1").arg(shown));
+        throw Error(QStringLiteral("Cannot open the table file %1").arg(shown));
+    }
+    configure(db);
+    std::shared_ptr<Connection> conn(new Connection(db, key));
+    openConnections().insert(key, conn);
+    return conn;
+}
+
+std::shared_ptr<Connection> Connection::create(const QString &path)
+{
+    const QString key = QFileInfo(path).absoluteFilePath();
+    sqlite3 *db = nullptr;
+    const QByteArray native = key.toUtf8();
+    const int rc = sqlite3_open_v2(native.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = nativeError(db);
+        sqlite3_close_v2(db);
+        throw Error(QStringLiteral("Cannot create the table file %1: %2").arg(QDir::toNativeSeparators(path), message));
+    }
+    configure(db);
+    std::shared_ptr<Connection> conn(new Connection(db, key));
+    openConnections().insert(key, conn);
+    return conn;
+}
+
+bool Connection::isReadOnly() const
+{
+    return sqlite3_db_readonly(m_db, "main") == 1;
+}
+
+void Connection::exec(const QString &sql)
+{
+    char *err = nullptr;
+    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        const QString message = err ? QString::fromUtf8(err) : nativeError(m_db);
+        sqlite3_free(err);
+        throw SqliteError(sqlite3_extended_errcode(m_db), message);
+    }
+}
+
+QString Connection::lastError() const
+{
+    return nativeError(m_db);
+}
+
+int Connection::lastErrorCode() const
+{
+    return sqlite3_extended_errcode(m_db);
+}
+
+Statement::Statement(const Connection &conn, const QString &sql)
+    : m_db(conn.handle())
+{
+    const QByteArray text = sql.toUtf8();
+    const int rc = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &m_stmt,
+                                      nullptr);
+    if (rc != SQLITE_OK) {
+        m_stmt = nullptr;
+        throw SqliteError(sqlite3_extended_errcode(m_db), nativeError(m_db));
+    }
+}
+
+Statement::~Statement()
+{
+    sqlite3_finalize(m_stmt);
+}
+
+Statement::Statement(Statement &&other) noexcept
+    : m_stmt(std::exchange(other.m_stmt, nullptr))
+    , m_db(other.m_db)
+    , m_lastError(other.m_lastError)
+{
+}
+
+Statement &Statement::operator=(Statement &&other) noexcept
+{
+    if (this != &other) {
+        sqlite3_finalize(m_stmt);
+        m_stmt = std::exchange(other.m_stmt, nullptr);
+        m_db = other.m_db;
+        m_lastError = other.m_lastError;
+    }
+    return *this;
+}
+
+void Statement::reset()
+{
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+}
+
+void Statement::bind(int index, const QVariant &value)
+{
+    if (value.isNull() || !value.isValid()) {
+        bindNull(index);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool:
+        bindInt(index, value.toLongLong());
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        sqlite3_bind_blob64(m_stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    default:
+        bindText(index, value.toString());
+    }
+}
+
+void Statement::bindText(int index, const QString &value)
+{
+    const QByteArray text = value.toUtf8();
+    sqlite3_bind_text64(m_stmt, index, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+void Statement::bindInt(int index, qint64 value)
+{
+    sqlite3_bind_int64(m_stmt, index, value);
+}
+
+void Statement::bindNull(int index)
+{
+    sqlite3_bind_null(m_stmt, index);
+}
+
+bool Statement::step()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE) {
+        sqlite3_reset(m_stmt); // release the read lock at once; bindings stay
+        return false;
+    }
+    m_lastError = sqlite3_extended_errcode(m_db);
+    const QString message = nativeError(m_db);
+    sqlite3_reset(m_stmt);
+    throw SqliteError(m_lastError, message);
+}
+
+int Statement::columnCount() const
+{
+    return sqlite3_column_count(m_stmt);
+}
+
+qint64 Statement::columnInt(int col) const
+{
+    return sqlite3_column_int64(m_stmt, col);
+}
+
+QString Statement::columnText(int col) const
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, col));
+    return text ? QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, col)) : QString();
+}
+
+QByteArray Statement::columnBlob(int col) const
+{
+    const void *data = sqlite3_column_blob(m_stmt, col);
+    return data ? QByteArray(static_cast<const char *>(data), sqlite3_column_bytes(m_stmt, col)) : QByteArray();
+}
+
+bool Statement::columnIsNull(int col) const
+{
+    return sqlite3_column_type(m_stmt, col) == SQLITE_NULL;
+}
+
+QVariant Statement::columnValue(int col) const
+{
+    switch (sqlite3_column_type(m_stmt, col)) {
+    case SQLITE_INTEGER:
+        return columnInt(col);
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(m_stmt, col);
+    case SQLITE_BLOB:
+        return columnBlob(col);
+    case SQLITE_NULL:
+        return {};
+    default:
+        return columnText(col);
+    }
+}
+
+Transaction::Transaction(Connection &conn)
+    : m_conn(conn)
+{
+    m_conn.exec(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+Transaction::~Transaction()
+{
+    if (!m_done)
+        sqlite3_exec(m_conn.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void Transaction::commit()
+{
+    m_conn.exec(QStringLiteral("COMMIT"));
+    m_done = true;
+}
+
+} // namespace orv::db

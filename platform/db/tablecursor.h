@@ -1,0 +1,217 @@
+#pragma once
+
+#include "filterexpression.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace orv::db {
+
+class Connection;
+class Statement;
+
+enum class FieldType { Integer, String, Memo, Blob };
+
+struct FieldDef
+{
+    QString name;
+    FieldType type = FieldType::String;
+    int width = 0; // characters a String field holds; 0 for the other types
+};
+
+// A cursor over one table file: the rows it shows (after its master link and
+// its filter, in its order), one current row, and the editing of that row.
+//
+// It never loads a whole table: it keeps the ordered row ids of what it shows
+// and reads a row when it is needed. Pictures are read only for the current row.
+//
+// Every failing operation throws orv::Error with the cursor's name as source.
+// Hooks (after-insert, after-post, record updaters) may throw too; the error
+// then ends the operation that ran them.
+class TableCursor : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+
+    explicit TableCursor(const QString &name, QObject *parent = nullptr);
+    ~TableCursor() override;
+
+    QString name() const { return objectName(); }
+
+    // The folder holding the table files, and the file of this cursor, for
+    // instance "Data" and "MontLand.DB". The table inside has the file's base name.
+    void setDatabaseFolder(const QString &folder);
+    QString databaseFolder() const { return m_folder; }
+    void setTableName(const QString &fileName);
+    QString tableName() const { return m_fileName; }
+
+    void open();
+    void close();
+    bool isOpen() const { return m_state != State::Inactive; }
+    State state() const { return m_state; }
+    bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
+    bool canModify() const;
+
+    const QList<FieldDef> &fields() const { return m_fields; }
+    int fieldIndex(const QString &field) const; // -1 when unknown
+    const FieldDef &fieldDef(const QString &field) const;
+
+    // Moving; each ends an edit in progress first (save if changed, else abandon).
+    void first();
+    void prior();
+    void next();
+    void last();
+    void moveTo(int row); // 0-based among the rows shown
+    bool isFirst() const; // on the first row, or no row at all
+    bool isLast() const;  // on the last row, or no row at all
+    bool isEmpty() const { return rowCount() == 0; }
+    int recNo() const { return m_pos; } // -1 without a row
+    int rowCount() const;               // rows shown, a row being inserted included
+    int recordCount() const;            // rows shown by the table, without a new row
+    qint64 currentRowId() const;        // 0 for a new or no row
+
+    void insert(); // a new row before the current one
+    void append(); // a new row after the last one
+    void edit();
+    void post();
+    void cancel();
+    void remove(); // Delete
+    // Ends editing or inserting: the bound controls hand over their values,
+    // then the row is saved if any field was assigned, abandoned otherwise.
+    void checkBrowseMode();
+    bool isModified() const { return !m_assigned.isEmpty(); }
+    bool isAssigned(const QString &field) const;
+
+    // Fields of the current row. A blank field, or any field when there is no
+    // row, reads as 0 and as the empty text.
+    QString fieldText(const QString &field) const;
+    qint64 fieldInt(const QString &field) const;
+    QByteArray fieldBlob(const QString &field) const;
+    QVariant fieldValue(const QString &field) const;
+    bool fieldIsNull(const QString &field) const;
+
+    // Assigning needs editing or inserting. Text for an integer field must be a
+    // whole number; text longer than its field is refused.
+    void setFieldText(const QString &field, const QString &text);
+    void setFieldInt(const QString &field, qint64 value);
+    void setFieldBlob(const QString &field, const QByteArray &data);
+    void clearField(const QString &field);
+
+    // Reads a field of any shown row without moving; for grids and searches.
+    QVariant valueAt(int row, int fieldIndex) const;
+    QString textAt(int row, int fieldIndex) const;
+
+    // Moves to the first shown row whose fields equal the values exactly.
+    bool locate(const QString &fieldList, const QStringList &values);
+
+    void setFilter(const QString &text);
+    QString filter() const { return m_filterText; }
+    void setFiltered(bool on);
+    bool filtered() const { return m_filtered; }
+
+    void setIndexName(const QString &indexName);
+    QString indexName() const { return m_indexName; }
+    void setIndexFieldNames(const QString &fields);
+    QString indexFieldNames() const { return m_indexFieldNames; }
+
+    // Detail of `master`: shows the rows whose `field` equals the master's `field`.
+    void setMasterSource(TableCursor *master, const QString &field);
+    TableCursor *masterSource() const { return m_master; }
+
+    // The highest value of an integer field in the whole table, whatever this
+    // cursor shows; 0 for an empty table.
+    qint64 tableMaximum(const QString &field) const;
+
+    using Hook = std::function<void(TableCursor &)>;
+    void setAfterInsert(Hook hook) { m_afterInsert = std::move(hook); }
+    void setAfterPost(Hook hook) { m_afterPost = std::move(hook); }
+
+    // Bound controls register an updater that hands a pending change to the row.
+    int addRecordUpdater(std::function<void()> updater);
+    void removeRecordUpdater(int id);
+    void updateRecord();
+
+signals:
+    void stateChanged();
+    void dataSetChanged(); // opened, closed, reordered, refiltered or reloaded
+    void scrolled();       // another row became current
+    void recordChanged(const QString &field); // empty: the whole current row
+
+private:
+    struct RowData
+    {
+        QVector<QVariant> values; // per field; blobs are not read here
+    };
+
+    [[noreturn]] void fail(const QString &message) const;
+    [[noreturn]] void failSql(const std::exception &error, const char *action) const;
+    void requireOpen() const;
+    void requireEditing() const;
+    void readSchema();
+    QString orderClause() const;
+    QString whereClause(QVariantList &binds) const;
+    void reload(qint64 keepRowId, int fallbackPos);
+    void loadCurrent();
+    const RowData *rowAt(int row) const;
+    QByteArray readBlob(qint64 rowId, int fieldIndex) const;
+    void setCurrent(int pos);
+    void masterChanged(bool force);
+    void detailsCheckBrowse();
+    void notifyDetails(bool force);
+    void beginInsert(int pos);
+    void assign(int fieldIndex, const QVariant &value);
+    QVariant convertText(const FieldDef &def, const QString &text) const;
+    QString masterValue() const;
+
+    QString m_folder = QStringLiteral("Data");
+    QString m_fileName;
+    QString m_table;
+    std::shared_ptr<Connection> m_conn;
+    QList<FieldDef> m_fields;
+    QHash<QString, int> m_fieldIndex;
+    QString m_selectColumns; // non-blob columns in field order
+    QList<int> m_selectedFields;
+    QString m_primaryOrder;
+
+    State m_state = State::Inactive;
+    std::vector<qint64> m_ids; // rows shown, in order; 0 stands for a new row
+    int m_pos = -1;
+    int m_insertReturn = -1; // the row that was current when inserting began
+
+    QVector<QVariant> m_buffer;   // current row, blobs as loaded
+    QVector<bool> m_blobLoaded;
+    QVector<QVariant> m_original; // current row as stored, while editing
+    QSet<int> m_assigned;
+    mutable QHash<qint64, RowData> m_rowCache;
+
+    QString m_filterText;
+    std::optional<FilterExpression> m_filterExpr;
+    bool m_filtered = false;
+    QString m_indexName;
+    QString m_indexFieldNames;
+
+    TableCursor *m_master = nullptr;
+    QString m_masterField;
+    QString m_builtForMasterValue;
+    QList<TableCursor *> m_details;
+
+    Hook m_afterInsert;
+    Hook m_afterPost;
+    QHash<int, std::function<void()>> m_updaters;
+    int m_nextUpdater = 1;
+    bool m_updating = false;
+
+    std::unique_ptr<Statement> m_rowStmt;
+};
+
+} // namespace orv::db
