@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <iterator>
+
 namespace orv::collection {
 
 // Text widths of every field, in characters. The edit boxes accept no more,
@@ -24,31 +27,59 @@ QStringList tableFiles()
             QStringLiteral("MontLege.DB"), QStringLiteral("MontReg.DB")};
 }
 
+namespace {
+
+// lower() folds ASCII only; the rest is mapped here. '{', '|' and '}' come
+// right after 'z' in code order and stand for Æ, Ø and Å.
+const std::pair<const char *, const char *> kDanishFold[] = {
+    {"Æ", "{"}, {"æ", "{"}, {"Ä", "{"}, {"ä", "{"}, {"Ø", "|"}, {"ø", "|"}, {"Ö", "|"}, {"ö", "|"},
+    {"Å", "}"}, {"å", "}"}, {"É", "e"}, {"é", "e"}, {"È", "e"}, {"è", "e"}, {"Ê", "e"}, {"ê", "e"},
+    {"Ë", "e"}, {"ë", "e"}, {"Á", "a"}, {"á", "a"}, {"À", "a"}, {"à", "a"}, {"Â", "a"}, {"â", "a"},
+    {"Ã", "a"}, {"ã", "a"}, {"Í", "i"}, {"í", "i"}, {"Ì", "i"}, {"ì", "i"}, {"Î", "i"}, {"î", "i"},
+    {"Ï", "i"}, {"ï", "i"}, {"Ó", "o"}, {"ó", "o"}, {"Ò", "o"}, {"ò", "o"}, {"Ô", "o"}, {"ô", "o"},
+    {"Õ", "o"}, {"õ", "o"}, {"Ú", "u"}, {"ú", "u"}, {"Ù", "u"}, {"ù", "u"}, {"Û", "u"}, {"û", "u"},
+    {"Ü", "y"}, {"ü", "y"}, {"Ý", "y"}, {"ý", "y"}, {"Ç", "c"}, {"ç", "c"}, {"Ñ", "n"}, {"ñ", "n"},
+    {"ß", "ss"},
+};
+// SQLite's parser takes only so many nested calls, so the folding is split
+// into stages, each a generated column of its own built on the one before.
+constexpr int kStageSize = 20;
+constexpr int kStages = (std::size(kDanishFold) + kStageSize - 1) / kStageSize;
+
+QString foldStage(int stage, const QString &input)
+{
+    QString expr = stage == 0 ? QStringLiteral("lower(coalesce(%1, ''))").arg(input) : input;
+    const int end = std::min<int>((stage + 1) * kStageSize, int(std::size(kDanishFold)));
+    for (int i = stage * kStageSize; i < end; ++i)
+        expr = QStringLiteral("replace(%1, '%2', '%3')")
+                   .arg(expr, QString::fromUtf8(kDanishFold[i].first), QString::fromUtf8(kDanishFold[i].second));
+    return expr;
+}
+
+} // namespace
+
 QString danishSortKeySql(const QString &column)
 {
-    // lower() folds ASCII only; the rest is mapped here. '{', '|' and '}' come
-    // right after 'z' in code order and stand for Æ, Ø and Å.
-    static const std::pair<const char *, const char *> map[] = {
-        {"Æ", "{"}, {"æ", "{"}, {"Ä", "{"}, {"ä", "{"}, {"Ø", "|"}, {"ø", "|"}, {"Ö", "|"}, {"ö", "|"},
-        {"Å", "}"}, {"å", "}"}, {"É", "e"}, {"é", "e"}, {"È", "e"}, {"è", "e"}, {"Ê", "e"}, {"ê", "e"},
-        {"Ë", "e"}, {"ë", "e"}, {"Á", "a"}, {"á", "a"}, {"À", "a"}, {"à", "a"}, {"Â", "a"}, {"â", "a"},
-        {"Ã", "a"}, {"ã", "a"}, {"Í", "i"}, {"í", "i"}, {"Ì", "i"}, {"ì", "i"}, {"Î", "i"}, {"î", "i"},
-        {"Ï", "i"}, {"ï", "i"}, {"Ó", "o"}, {"ó", "o"}, {"Ò", "o"}, {"ò", "o"}, {"Ô", "o"}, {"ô", "o"},
-        {"Õ", "o"}, {"õ", "o"}, {"Ú", "u"}, {"ú", "u"}, {"Ù", "u"}, {"ù", "u"}, {"Û", "u"}, {"û", "u"},
-        {"Ü", "y"}, {"ü", "y"}, {"Ý", "y"}, {"ý", "y"}, {"Ç", "c"}, {"ç", "c"}, {"Ñ", "n"}, {"ñ", "n"},
-        {"ß", "ss"},
-    };
-    QString expr = QStringLiteral("lower(coalesce(%1, ''))").arg(column);
-    for (const auto &[from, to] : map)
-        expr = QStringLiteral("replace(%1, '%2', '%3')").arg(expr, QString::fromUtf8(from), QString::fromUtf8(to));
+    QString expr = column;
+    for (int stage = 0; stage < kStages; ++stage)
+        expr = foldStage(stage, expr);
     return expr;
 }
 
 namespace {
 
+// The sort key column "<column>Sort", with hidden stage columns before it.
 QString sortColumn(const QString &column)
 {
-    return QStringLiteral("%1Sort TEXT GENERATED ALWAYS AS (%2) VIRTUAL").arg(column, danishSortKeySql(column));
+    QStringList parts;
+    QString input = column;
+    for (int stage = 0; stage < kStages; ++stage) {
+        const QString name = stage + 1 == kStages ? column + QStringLiteral("Sort")
+                                                  : QStringLiteral("%1Fold%2").arg(column).arg(stage + 1);
+        parts << QStringLiteral("%1 TEXT GENERATED ALWAYS AS (%2) VIRTUAL").arg(name, foldStage(stage, input));
+        input = name;
+    }
+    return parts.join(QStringLiteral(", "));
 }
 
 QString text(const QString &column, int width)

@@ -1,0 +1,645 @@
+#include "error.h"
+#include "filterexpression.h"
+#include "tablecursor.h"
+#include "testsupport.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using orv::Error;
+using orv::db::TableCursor;
+using State = orv::db::TableCursor::State;
+
+namespace {
+
+// Three countries, and coins of two of them, in an order that differs from
+// the insertion order so that ordering faults show.
+const char *kCountries = "INSERT INTO MontLand (Land, Enhed1, Enhed2) VALUES"
+                         " ('Sverige','Krona','Öre'), ('Danmark','Krone','Øre'), ('Østrig','Schilling','Groschen'),"
+                         " ('Åland','Euro','Cent'), ('england','Pound','Penny'), ('Zambia','Kwacha','Ngwee');";
+const char *kCoins = "INSERT INTO MontReg (Regnr, Land, Aarstal, Regent, Legering, Jubilaeum, Antal) VALUES"
+                     " (1,'Danmark',1920,'Christian X','Sølv','Nej',2),"
+                     " (2,'Sverige',1875,'Oscar II','Guld','Nej',1),"
+                     " (3,'Danmark',1888,'Christian IX','Kobber','Ja',5),"
+                     " (4,'Danmark',1906,'Frederik VIII','Sølv','Nej',1),"
+                     " (5,'Sverige',1940,'Gustav V','Sølv','Ja',3);";
+
+} // namespace
+
+class TestTableCursor : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir *m_dir = nullptr;
+    QString m_folder;
+
+    std::unique_ptr<TableCursor> cursor(const QString &name, const QString &file)
+    {
+        auto c = std::make_unique<TableCursor>(name);
+        c->setDatabaseFolder(m_folder);
+        c->setTableName(file);
+        return c;
+    }
+    QStringList column(TableCursor &c, const QString &field)
+    {
+        QStringList out;
+        for (int row = 0; row < c.rowCount(); ++row)
+            out << c.textAt(row, c.fieldIndex(field));
+        return out;
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = new QTemporaryDir;
+        m_folder = orv::test::makeCollection(*m_dir);
+        orv::test::sql(m_folder, QStringLiteral("MontLand.DB"), QString::fromUtf8(kCountries));
+        orv::test::sql(m_folder, QStringLiteral("MontReg.DB"), QString::fromUtf8(kCoins));
+    }
+    void cleanup()
+    {
+        delete m_dir;
+        m_dir = nullptr;
+    }
+
+    void filterParser_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("plain") << "Land = 'Danmark'" << true << "Land" << "Danmark";
+        QTest::newRow("no blanks") << "Aarstal='1900'" << true << "Aarstal" << "1900";
+        QTest::newRow("empty value") << "Regent = ''" << true << "Regent" << "";
+        QTest::newRow("doubled apostrophe") << "Land = 'Côte d''Ivoire'" << true << "Land" << "Côte d'Ivoire";
+        QTest::newRow("blank text is no filter") << "   " << true << "" << "";
+        QTest::newRow("lone apostrophe") << "Land = 'Côte d'Ivoire'" << false << "" << "";
+        QTest::newRow("unclosed") << "Land = 'Danmark" << false << "" << "";
+        QTest::newRow("no operator") << "Land 'Danmark'" << false << "" << "";
+        QTest::newRow("unquoted") << "Land = Danmark" << false << "" << "";
+        QTest::newRow("no field") << "= 'x'" << false << "" << "";
+    }
+    void filterParser()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        const auto parsed = orv::db::parseFilter(text);
+        QCOMPARE(parsed.has_value(), ok);
+        if (ok) {
+            QFETCH(QString, field);
+            QFETCH(QString, value);
+            QCOMPARE(parsed->field, field);
+            QCOMPARE(parsed->value, value);
+            if (!field.isEmpty()) {
+                const auto again = orv::db::parseFilter(orv::db::equalsFilter(field, value));
+                QVERIFY(again);
+                QCOMPARE(again->value, value);
+            }
+        }
+    }
+
+    void primaryOrderIsDanishIgnoringCase()
+    {
+        auto land = cursor("LandTable", "MontLand.DB");
+        land->open();
+        QCOMPARE(column(*land, "Land"),
+                 QStringList({"Danmark", "england", "Sverige", "Zambia", "Østrig", "Åland"}));
+        QCOMPARE(land->recNo(), 0);
+        QCOMPARE(land->recordCount(), 6);
+    }
+
+    void namedOrders_data()
+    {
+        QTest::addColumn<QString>("index");
+        QTest::addColumn<QStringList>("regnr");
+        QTest::newRow("primary") << "" << QStringList({"1", "2", "3", "4", "5"});
+        QTest::newRow("IndexLand") << "IndexLand" << QStringList({"1", "3", "4", "2", "5"});
+        QTest::newRow("IndexRegent") << "IndexRegent" << QStringList({"3", "1", "4", "5", "2"});
+        QTest::newRow("IndexAar") << "IndexAar" << QStringList({"2", "3", "4", "1", "5"});
+        QTest::newRow("IndexLeger") << "IndexLeger" << QStringList({"2", "3", "1", "4", "5"});
+    }
+    void namedOrders()
+    {
+        QFETCH(QString, index);
+        QFETCH(QStringList, regnr);
+        auto all = cursor("MontAllTable", "MontReg.DB");
+        all->setIndexName(index);
+        all->open();
+        QCOMPARE(column(*all, "Regnr"), regnr);
+    }
+
+    // C7: changing the order keeps the current row; order and filter survive
+    // closing and opening; opening stands on the first row.
+    void orderAndFilterBelongToTheCursor()
+    {
+        auto all = cursor("MontAllTable", "MontReg.DB");
+        all->open();
+        QVERIFY(all->locate("Regnr", {"4"}));
+        all->setIndexName("IndexAar");
+        QCOMPARE(all->fieldInt("Regnr"), 4);
+        QCOMPARE(all->recNo(), 2);
+        all->setFilter("Legering = 'Sølv'");
+        all->setFiltered(true);
+        all->close();
+        all->open();
+        QCOMPARE(all->indexName(), QString("IndexAar"));
+        QVERIFY(all->filtered());
+        QCOMPARE(column(*all, "Regnr"), QStringList({"4", "1", "5"}));
+        QCOMPARE(all->recNo(), 0);
+    }
+
+    // C6: Filtered always moves to the first row; Filter does while filtered.
+    void filterMovesToFirstRow()
+    {
+        auto all = cursor("MontAllTable", "MontReg.DB");
+        all->open();
+        all->last();
+        all->setFiltered(false); // unchanged value: still to the first row
+        QCOMPARE(all->recNo(), 0);
+        all->setFilter("Jubilaeum = 'Ja'");
+        all->last();
+        all->setFilter("Jubilaeum = 'Nej'"); // not filtered: no move
+        QCOMPARE(all->recNo(), 4);
+        all->setFiltered(true);
+        QCOMPARE(column(*all, "Regnr"), QStringList({"1", "2", "4"}));
+        all->last();
+        all->setFilter("Jubilaeum = 'Ja'");
+        QCOMPARE(all->recNo(), 0);
+        QCOMPARE(all->recordCount(), 2);
+    }
+
+    void badFilterIsRefusedAndKeepsThePrevious()
+    {
+        auto all = cursor("MontAllTable", "MontReg.DB");
+        all->open();
+        all->setFilter("Land = 'Danmark'");
+        all->setFiltered(true);
+        try {
+            all->setFilter("Land = 'Côte d'Ivoire'");
+            QFAIL("an unparsable filter was taken");
+        } catch (const Error &e) {
+            QCOMPARE(e.source(), QString("MontAllTable"));
+            QVERIFY(e.displayText().startsWith("MontAllTable: Filter expression incorrect"));
+        }
+        QCOMPARE(all->filter(), QString("Land = 'Danmark'"));
+        QCOMPARE(all->recordCount(), 3);
+        QVERIFY_THROWS_EXCEPTION(Error, all->setFilter("Nowhere = 'x'"));
+    }
+
+    void apostropheValuesFilterWhenDoubled()
+    {
+        orv::test::sql(m_folder, "MontReg.DB",
+                       "INSERT INTO MontReg (Regnr, Land, Aarstal) VALUES (9, 'Côte d''Ivoire', 1970)");
+        auto all = cursor("MontAllTable", "MontReg.DB");
+        all->open();
+        all->setFilter(orv::db::equalsFilter("Land", "Côte d'Ivoire"));
+        all->setFiltered(true);
+        QCOMPARE(all->recordCount(), 1);
+        QCOMPARE(all->fieldInt("Regnr"), 9);
+    }
+
+    void filterComparesExactlyAndByFieldType_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<int>("count");
+        QTest::newRow("year quoted") << "Aarstal = '1920'" << 1;
+        QTest::newRow("case counts") << "Land = 'danmark'" << 0;
+        QTest::newRow("no partial match") << "Land = 'Dan'" << 0;
+        QTest::newRow("blank value matches blank fields") << "Vaerdi1 = ''" << 5;
+        QTest::newRow("jubilee") << "Jubilaeum = 'Ja'" << 2;
+    }
+    void filterComparesExactlyAndByFieldType()
+    {
+        QFETCH(QString, filter);
+        QFETCH(int, count);
+        auto all = cursor("MontAllTable", "MontReg.DB");
+        all->setFilter(filter);
+        all->setFiltered(true);
+        all->open();
+        QCOMPARE(all->recordCount(), count);
+    }
+
+    // Master-detail: the coin cursor shows the current country's coins and
+    // follows every move; a new blank country shows coins with a blank Land.
+    void detailFollowsMaster()
+    {
+        auto land = cursor("LandTable", "MontLand.DB");
+        auto mont = cursor("MontTable", "MontReg.DB");
+        mont->setIndexFieldNames("Land");
+        mont->setMasterSource(land.get(), "Land");
+        land->open();
+        mont->open();
+        QCOMPARE(column(*mont, "Regnr"), QStringList({"1", "3", "4"}));
+        QCOMPARE(mont->recordCount(), 3);
+        mont->last();
+        land->next(); // england: no coins
+        QCOMPARE(mont->recordCount(), 0);
+        QCOMPARE(mont->fieldText("Land"), QString());
+        QCOMPARE(mont->fieldInt("Aarstal"), 0);
+        land->next(); // Sverige
+        QCOMPARE(column(*mont, "Regnr"), QStringList({"2", "5"}));
+        QCOMPARE(mont->recNo(), 0);
+        land->insert();
+        QCOMPARE(mont->recordCount(), 0);
+        land->setFieldText("Land", "Danmark");
+        QCOMPARE(mont->recordCount(), 3); // follows the name as it is assigned
+        land->cancel();
+        QCOMPARE(land->fieldText("Land"), QString("Sverige"));
+        QCOMPARE(mont->recordCount(), 2);
+    }
+
+    // C2: every move ends an edit: saved when a field was assigned, abandoned otherwise.
+    void movesEndEditing_data()
+    {
+        QTest::addColumn<QString>("move");
+        QTest::addColumn<bool>("assign");
+        const QStringList moves = {"first", "prior", "next", "last", "locate", "filter", "filtered", "index"};
+        for (const QString &m : moves) {
+            QTest::addRow("%s saves a change", qPrintable(m)) << m << true;
+            QTest::addRow("%s abandons no change", qPrintable(m)) << m << false;
+        }
+    }
+    void movesEndEditing()
+    {
+        QFETCH(QString, move);
+        QFETCH(bool, assign);
+        auto all = cursor("MontAllTable", "MontReg.DB");
+        all->setFilter("Land = 'Danmark'");
+        all->open();
+        all->next(); // Regnr 2
+        int posts = 0;
+        all->setAfterPost([&](TableCursor &) { ++posts; });
+        all->edit();
+        QCOMPARE(all->state(), State::Edit);
+        if (assign)
+            all->setFieldText("Motiv", "Rigsvåben");
+        if (move == "first") all->first();
+        else if (move == "prior") all->prior();
+        else if (move == "next") all->next();
+        else if (move == "last") all->last();
+        else if (move == "locate") all->locate("Regnr", {"5"});
+        else if (move == "filter") all->setFilter("Land = 'Sverige'");
+        else if (move == "filtered") all->setFiltered(false);
+        else if (move == "index") all->setIndexName("IndexAar");
+        QCOMPARE(all->state(), State::Browse);
+        QCOMPARE(posts, assign ? 1 : 0);
+        QCOMPARE(orv::test::sqlText(m_folder, "MontReg.DB", "SELECT coalesce(Motiv,'') FROM MontReg WHERE Regnr=2"),
+                 assign ? QString("Rigsvåben") : QString());
+    }
+
+    void masterMoveEndsDetailEditFirst()
+    {
+        auto land = cursor("LandTable", "MontLand.DB");
+        auto mont = cursor("MontTable", "MontReg.DB");
+        mont->setIndexFieldNames("Land");
+        mont->setMasterSource(land.get(), "Land");
+        land->open();
+        mont->open();
+        mont->edit();
+        mont->setFieldText("Version", "Prøve");
+        land->next();
+        QCOMPARE(orv::test::sqlText(m_folder, "MontReg.DB", "SELECT Version FROM MontReg WHERE Regnr=1"),
+                 QString("Prøve"));
+        // A detail whose save fails keeps the master where it is.
+        land->first();
+        mont->edit();
+        mont->setFieldText("Regnr", "2"); // taken by a Swedish coin
+        QVERIFY_THROWS_EXCEPTION(Error, land->next());
+        QCOMPARE(land->fieldText("Land"), QString("Danmark"));
+        QCOMPARE(mont->state(), State::Edit);
+    }
+
+    // Bound controls hand their values over before a save and before a move.
+    void updatersRunBeforeSaving()
+    {
+        auto land = cursor("LandTable", "MontLand.DB");
+        land->open();
+        QString pending = "Kroner";
+        land->addRecordUpdater([&] {
+            if (land->isEditing() && !pending.isEmpty()) {
+                land->setFieldText("Enhed1", pending);
+                pending.clear();
+            }
+        });
+        land->edit();
+        land->next();
+        QCOMPARE(orv::test::sqlText(m_folder, "MontLand.DB", "SELECT Enhed1 FROM MontLand WHERE Land='Danmark'"),
+                 QString("Kroner"));
+    }
+
+    // C1, C3, C4, C5 on the country cursor.
+    void editingRules()
+    {
+        auto land = cursor("LandTable", "MontLand.DB");
+        int inserts = 0;
+        land->setAfterInsert([&](TableCursor &) { ++inserts; });
+        land->open();
+        try {
+            land->post();
+            QFAIL("post in browse mode");
+        } catch (const Error &e) {
+            QCOMPARE(e.displayText(), QString("LandTable: Dataset not in edit or insert mode."));
+        }
+        land->edit();
+        land->edit(); // nothing more
+        QCOMPARE(land->state(), State::Edit);
+        land->setFieldText("Enhed2", "Ører");
+        land->cancel();
+        QCOMPARE(land->fieldText("Enhed2"), QString("Øre"));
+        QCOMPARE(land->state(), State::Browse);
+
+        land->next(); // england
+        land->insert();
+        QCOMPARE(inserts, 1);
+        QCOMPARE(land->recNo(), 1); // before the row that was current
+        QCOMPARE(land->rowCount(), 7);
+        QCOMPARE(land->recordCount(), 6);
+        land->remove(); // abandons the new row, deletes nothing
+        QCOMPARE(land->state(), State::Browse);
+        QCOMPARE(land->fieldText("Land"), QString("england"));
+        QCOMPARE(orv::test::sqlInt(m_folder, "MontLand.DB", "SELECT count(*) FROM MontLand"), 6);
+
+        land->insert();
+        land->setFieldText("Land", "Norge");
+        land->post();
+        QCOMPARE(land->fieldText("Land"), QString("Norge"));
+        QCOMPARE(land->recNo(), 2); // saved, at its place in the order
+        land->remove();
+        QCOMPARE(land->fieldText("Land"), QString("Sverige")); // the following row
+        land->last();
+        land->remove();
+        QCOMPARE(land->fieldText("Land"), QString("Østrig")); // the new last row
+    }
+
+    void editOnEmptyCursorStartsNewRow()
+    {
+        auto reg = cursor("RegentTable", "MontRege.DB");
+        int inserts = 0;
+        reg->setAfterInsert([&](TableCursor &c) {
+            ++inserts;
+            c.setFieldText("Land", "Danmark");
+        });
+        reg->open();
+        try {
+            reg->remove();
+            QFAIL("delete on an empty cursor");
+        } catch (const Error &e) {
+            QCOMPARE(e.displayText(), QString("RegentTable: Cannot perform this operation on an empty dataset."));
+        }
+        reg->edit();
+        QCOMPARE(reg->state(), State::Insert);
+        QCOMPARE(inserts, 1);
+        // Defaults set after inserting count as assigned: a move saves the row.
+        reg->first();
+        QCOMPARE(reg->state(), State::Browse);
+        QCOMPARE(reg->recordCount(), 1);
+        QCOMPARE(reg->fieldText("Land"), QString("Danmark"));
+    }
+
+    void blankFieldsRead_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("integer") << "Antal";
+        QTest::newRow("text") << "Vaerdi1";
+        QTest::newRow("memo") << "Notater1";
+        QTest::newRow("picture") << "Billede";
+    }
+    void blankFieldsRead()
+    {
+        QFETCH(QString, field);
+        orv::test::sql(m_folder, "MontReg.DB", "INSERT INTO MontReg (Regnr) VALUES (7)");
+        auto all = cursor("MontAllTable", "MontReg.DB");
+        all->open();
+        QVERIFY(all->locate("Regnr", {"7"}));
+        QCOMPARE(all->fieldText(field), QString());
+        QCOMPARE(all->fieldIsNull(field), true);
+        if (field != "Billede")
+            QCOMPARE(all->fieldInt(field), 0);
+        all->setFilter("Land = 'Nowhere'");
+        all->setFiltered(true);
+        QCOMPARE(all->fieldText(field), QString()); // no row at all
+        QCOMPARE(all->fieldInt("Regnr"), 0);
+    }
+
+    void badValuesAreRefused_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("letters in a year") << "Aarstal" << "19x0" << "'19x0' is not a valid integer value";
+        QTest::newRow("decimal count") << "Antal" << "1.5" << "'1.5' is not a valid integer value";
+        QTest::newRow("too long") << "Vaerdi1" << "1+-" << "too long for field 'Vaerdi1'";
+    }
+    void badValuesAreRefused()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        auto all = cursor("MontAllTable", "MontReg.DB");
+        all->open();
+        all->edit();
+        all->setFieldText("Motiv", "kept");
+        try {
+            all->setFieldText(field, text);
+            QFAIL("a bad value was taken");
+        } catch (const Error &e) {
+            QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+            QCOMPARE(e.source(), QString("MontAllTable"));
+        }
+        QCOMPARE(all->state(), State::Edit);
+        QCOMPARE(all->fieldText("Motiv"), QString("kept"));
+        all->post();
+        QCOMPARE(orv::test::sqlText(m_folder, "MontReg.DB", "SELECT Motiv FROM MontReg WHERE Regnr=1"), QString("kept"));
+    }
+
+    void keyViolationKeepsTheRowInserting()
+    {
+        auto land = cursor("LandTable", "MontLand.DB");
+        int posts = 0;
+        land->setAfterPost([&](TableCursor &) { ++posts; });
+        land->open();
+        land->insert();
+        land->setFieldText("Land", "Danmark");
+        land->setFieldText("Enhed1", "Daler");
+        try {
+            land->post();
+            QFAIL("duplicate key saved");
+        } catch (const Error &e) {
+            QCOMPARE(e.displayText(), QString("LandTable: Key violation."));
+        }
+        QCOMPARE(posts, 0);
+        QCOMPARE(land->state(), State::Insert);
+        QCOMPARE(land->fieldText("Enhed1"), QString("Daler"));
+        land->setFieldText("Land", "Dansk Vestindien");
+        land->post();
+        QCOMPARE(posts, 1);
+        QCOMPARE(land->recordCount(), 7);
+    }
+
+    void locateMatchesExactlyOnEveryField_data()
+    {
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<int>("regnr");
+        QTest::newRow("all five") << QStringList({"Danmark", "1906", "Frederik VIII", "Sølv", "Nej"}) << 4;
+        QTest::newRow("case differs") << QStringList({"danmark", "1906", "Frederik VIII", "Sølv", "Nej"}) << 0;
+        QTest::newRow("partial") << QStringList({"Danmark", "1906", "Frederik", "Sølv", "Nej"}) << 0;
+        QTest::newRow("empty texts") << QStringList({"", "", "", "", ""}) << 0;
+    }
+    void locateMatchesExactlyOnEveryField()
+    {
+        QFETCH(QStringList, values);
+        QFETCH(int, regnr);
+        auto all = cursor("MontAllTable", "MontReg.DB");
+        all->open();
+        all->last();
+        const bool found = all->locate("Land;Aarstal;Regent;Legering;Jubilaeum", values);
+        QCOMPARE(found, regnr != 0);
+        QCOMPARE(all->fieldInt("Regnr"), regnr ? regnr : 5); // stays put when nothing matches
+    }
+
+    void tableMaximumIgnoresOrderAndSelection()
+    {
+        auto all = cursor("MontAllTable", "MontReg.DB");
+        all->setIndexName("IndexAar");
+        all->setFilter("Land = 'Nowhere'");
+        all->setFiltered(true);
+        all->open();
+        QCOMPARE(all->tableMaximum("Regnr"), 5);
+        QCOMPARE(all->recordCount(), 0);
+    }
+
+    void picturesAreReadForTheCurrentRowOnly()
+    {
+        const QByteArray picture(300000, 'p');
+        auto all = cursor("MontAllTable", "MontReg.DB");
+        all->open();
+        all->edit();
+        all->setFieldBlob("Billede", picture);
+        all->post();
+        all->next();
+        QCOMPARE(all->fieldBlob("Billede"), QByteArray());
+        all->first();
+        QCOMPARE(all->fieldBlob("Billede"), picture);
+        all->edit();
+        all->setFieldBlob("Billede", {});
+        all->post();
+        QVERIFY(all->fieldIsNull("Billede"));
+    }
+
+    void tableFileFaults_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing folder") << "folder" << "Path not found";
+        QTest::newRow("missing file") << "missing" << "Table does not exist";
+        QTest::newRow("not a database") << "garbage" << "not a table file";
+        QTest::newRow("another table") << "other" << "holds no table MontLand";
+    }
+    void tableFileFaults()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        auto land = cursor("LandTable", "MontLand.DB");
+        const QString file = QDir(m_folder).filePath("MontLand.DB");
+        if (fault == "folder") {
+            land->setDatabaseFolder(QDir(m_dir->path()).filePath("Nowhere"));
+        } else {
+            QFile::remove(file);
+            if (fault == "garbage") {
+                QFile f(file);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write(QByteArray(4096, 'x'));
+            } else if (fault == "other") {
+                QFile::copy(QDir(m_folder).filePath("MontLege.DB"), file);
+            }
+        }
+        try {
+            land->open();
+            QFAIL("opened a faulty table");
+        } catch (const Error &e) {
+            QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+            QVERIFY(e.displayText().startsWith("LandTable: "));
+        }
+        QVERIFY(!land->isOpen());
+    }
+
+    void readOnlyFolderGivesAClearMessage()
+    {
+        if (::geteuid() == 0)
+            QSKIP("permissions do not bind the superuser");
+        QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::ExeOwner);
+        auto land = cursor("LandTable", "MontLand.DB");
+        land->open();
+        land->edit();
+        land->setFieldText("Enhed1", "Mark");
+        QVERIFY_THROWS_EXCEPTION(Error, land->post());
+        QCOMPARE(land->state(), State::Edit);
+        QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    void readOnlyFileCannotBeModified()
+    {
+        const QString file = QDir(m_folder).filePath("MontLege.DB");
+        auto lege = cursor("LegeringTable", "MontLege.DB");
+        QFile::setPermissions(file, QFile::ReadOwner);
+        if (::geteuid() == 0)
+            QSKIP("permissions do not bind the superuser");
+        lege->open();
+        QVERIFY(!lege->canModify());
+        try {
+            lege->insert();
+            QFAIL("inserted into a read-only table");
+        } catch (const Error &e) {
+            QVERIFY(e.message().contains("read-only"));
+        }
+    }
+
+    // Two cursors on one file see each other's saves at their next read.
+    void twoCursorsOnOneFile()
+    {
+        auto land = cursor("LandTable", "MontLand.DB");
+        auto mont = cursor("MontTable", "MontReg.DB");
+        auto all = cursor("MontAllTable", "MontReg.DB");
+        mont->setIndexFieldNames("Land");
+        mont->setMasterSource(land.get(), "Land");
+        land->open();
+        mont->open();
+        all->open();
+        mont->insert();
+        mont->setFieldInt("Regnr", 42);
+        mont->setFieldText("Land", "Danmark");
+        mont->post();
+        QCOMPARE(all->recordCount(), 5);
+        all->close();
+        all->open();
+        QCOMPARE(all->recordCount(), 6);
+        QCOMPARE(mont->fieldInt("Regnr"), 42);
+    }
+
+    void signalsFollowTheCursor()
+    {
+        auto land = cursor("LandTable", "MontLand.DB");
+        QSignalSpy scrolled(land.get(), &TableCursor::scrolled);
+        QSignalSpy state(land.get(), &TableCursor::stateChanged);
+        QSignalSpy changed(land.get(), &TableCursor::recordChanged);
+        land->open();
+        QVERIFY(scrolled.count() >= 1);
+        scrolled.clear();
+        land->next();
+        QCOMPARE(scrolled.count(), 1);
+        land->edit();
+        QCOMPARE(state.count(), 2);
+        changed.clear();
+        land->setFieldText("Enhed1", "Pund");
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.at(0).at(0).toString(), QString("Enhed1"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTableCursor)
+#include "tst_tablecursor.moc"
