@@ -449,8 +449,8 @@ const DemoCountry demoCountries[] = {
      "Schilling afløste kronen i 1925 og blev selv afløst af euroen i 2002."},
 };
 
-const char *const demoAlloys[] = {"Aluminium", "Aluminiumbronze", "Bronze", "Guld",         "Jern", "Kobber",
-                                  "Kobbernikkel", "Messing", "Nikkel", "Nikkelmessing", "Sølv", "Zink"};
+const char *const demoAlloys[] = {"Aluminium",    "Aluminiumbronze", "Bronze", "Guld",          "Jern", "Kobber",
+                                  "Kobbernikkel", "Messing",         "Nikkel", "Nikkelmessing", "Sølv", "Zink"};
 
 struct DemoCoin
 {
@@ -477,12 +477,12 @@ const DemoCoin demoCoins[] = {
      "Kongens portræt / rigsvåben"},
     {"Danmark", 1926, "Christian X", "Aluminiumbronze", false, 5, "1", "", "1+", "", "Mønttegn HCN",
      "Monogram / rigsvåben"},
-    {"Danmark", 1942, "Christian X", "Zink", false, 12, "", "5", "1-", "Besættelsestidens zinkmønt, let angrebet.",
-     "", "Monogram / krone"},
+    {"Danmark", 1942, "Christian X", "Zink", false, 12, "", "5", "1-", "Besættelsestidens zinkmønt, let angrebet.", "",
+     "Monogram / krone"},
     {"Danmark", 1960, "Frederik IX", "Kobbernikkel", false, 3, "1", "", "1", "", "Mønttegn C S",
      "Kongens portræt / rigsvåben"},
-    {"Danmark", 1972, "Margrethe II", "Kobbernikkel", false, 10, "", "25", "01",
-     "Første år med dronningens monogram.", "", "Monogram / værdi"},
+    {"Danmark", 1972, "Margrethe II", "Kobbernikkel", false, 10, "", "25", "01", "Første år med dronningens monogram.",
+     "", "Monogram / værdi"},
     {"Danmark", 1990, "Margrethe II", "Aluminiumbronze", false, 2, "20", "", "0", "Uncirkuleret, i plastkapsel.", "",
      "Dronningens portræt / tårn"},
     {"Finland", 1952, "Republik", "Sølv", true, 1, "500", "", "01", "De olympiske lege i Helsinki.", "",
@@ -499,8 +499,8 @@ const DemoCoin demoCoins[] = {
     {"Storbritannien", 1912, "George V", "Bronze", false, 2, "", "1/2", "1", "", "", "Kongens portræt / Britannia"},
     {"Storbritannien", 1953, "Elizabeth II", "Bronze", false, 1, "", "1/4", "01", "Kroningsåret.", "",
      "Dronningens portræt / gærdesmutte"},
-    {"Storbritannien", 1977, "Elizabeth II", "Kobbernikkel", true, 1, "", "25", "0",
-     "Sølvjubilæet, i original æske.", "", "Dronningen til hest / krone"},
+    {"Storbritannien", 1977, "Elizabeth II", "Kobbernikkel", true, 1, "", "25", "0", "Sølvjubilæet, i original æske.",
+     "", "Dronningen til hest / krone"},
     {"Storbritannien", 1983, "Elizabeth II", "Nikkelmessing", false, 3, "1", "", "1+", "",
      "Randskrift DECUS ET TUTAMEN", "Dronningens portræt / rigsvåben"},
     {"Sverige", 1897, "Oscar II", "Sølv", true, 1, "2", "", "1", "25 år for kongens regeringstiltrædelse.", "",
@@ -592,8 +592,7 @@ const BenchCountry benchCountries[] = {
     {"Tjekkoslovakiet", "Koruna", "Haléř", "Republik|Socialistisk republik"},
     {"Tunesien", "Dinar", "Millime", "Republik"},
     {"Tyrkiet", "Lira", "Kurus", "Abdülhamid II|Republik"},
-    {"Tyskland", "Mark", "Pfennig",
-     "Wilhelm I|Friedrich III|Wilhelm II|Weimarrepublikken|Forbundsrepublikken|DDR"},
+    {"Tyskland", "Mark", "Pfennig", "Wilhelm I|Friedrich III|Wilhelm II|Weimarrepublikken|Forbundsrepublikken|DDR"},
     {"Ungarn", "Forint", "Fillér", "Franz Joseph I|Karl I|Kongeriget|Folkerepublikken|Republik"},
     {"Uruguay", "Peso", "Centésimo", "Republik"},
     {"USA", "Dollar", "Cent", "Republik"},
@@ -608,7 +607,7 @@ const char *const benchValues[] = {"1", "2", "5", "10", "20", "25", "50", "100",
 const char *const benchGrades[] = {"0", "01", "1+", "1", "1-", ""};
 const char *const benchMotifs[] = {
     "Portræt / våben", "Våben / værdi", "Monogram / krone", "Portræt / værdi", "Ørn / værdi",
-    "Skib / værdi", "Løve / værdi", "Krone / monogram", "Bygning / våben", "Blomst / værdi",
+    "Skib / værdi",    "Løve / værdi",  "Krone / monogram", "Bygning / våben", "Blomst / værdi",
 };
 const char *const benchRemarks[] = {
     "Købt på auktion.",
@@ -700,9 +699,9 @@ void fillCoins(const QString &folder, int count, quint32 seed)
     countries.reserve(std::size(benchCountries));
     for (const BenchCountry &c : benchCountries) {
         Country country{u8(c.land), u8(c.unit1), u8(c.unit2), u8(c.regents).split(QLatin1Char('|'))};
-        writer.addCountry(country.land, country.unit1, country.unit2,
-                          QStringLiteral("Mønter fra %1, regnet i %2 og %3.").arg(country.land, country.unit1,
-                                                                                   country.unit2));
+        writer.addCountry(
+            country.land, country.unit1, country.unit2,
+            QStringLiteral("Mønter fra %1, regnet i %2 og %3.").arg(country.land, country.unit1, country.unit2));
         for (const QString &regent : country.regents)
             writer.addRegent(country.land, regent);
         countries.push_back(std::move(country));
@@ -727,7 +726,10 @@ void fillCoins(const QString &folder, int count, quint32 seed)
     const QString nej = QStringLiteral("Nej");
 
     QRandomGenerator rng(seed);
-    auto pick = [&rng](const auto &list) -> const auto & { return list[rng.bounded(int(list.size()))]; };
+    auto pick = [&rng](const auto &list) -> const auto &
+    {
+        return list[rng.bounded(int(list.size()))];
+    };
 
     CoinRow row;
     for (int i = 1; i <= count; ++i) {
@@ -758,9 +760,9 @@ void fillCoins(const QString &folder, int count, quint32 seed)
         default:
             row.remarks = pick(remarks);
         }
-        row.version = rng.bounded(3) == 0
-            ? QStringLiteral("Mønttegn ") + QLatin1Char(mintMarks[rng.bounded(int(std::size(mintMarks)) - 1)])
-            : QString();
+        row.version = rng.bounded(3) == 0 ? QStringLiteral("Mønttegn ")
+                                                + QLatin1Char(mintMarks[rng.bounded(int(std::size(mintMarks)) - 1)])
+                                          : QString();
         row.motif = pick(motifs);
         writer.addCoin(row);
     }

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Builds Orvinta, installs its program folder and starts it.
+#
+#   ./run.sh                    installs to $HOME/Orvinta
+#   ORVINTA_HOME=DIR ./run.sh   installs to DIR
+#
+# On a fresh Debian 12 it first installs the packages it needs (as root, or
+# through sudo). Installing again upgrades the program files; an existing
+# Data/ folder - the collection - is never touched.
+set -euo pipefail
+
+cd "$(dirname "${BASH_SOURCE[0]}")"
+
+PACKAGES=(
+    build-essential cmake
+    qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libgl1-mesa-dev
+    libsqlite3-dev libbenchmark-dev
+    fonts-liberation2
+)
+PROGRAMS=(orvinta setupnotice orvinta-mkdata)
+
+say() { printf 'run.sh: %s\n' "$*"; }
+die() { printf 'run.sh: %s\n' "$*" >&2; exit 1; }
+
+install_packages() {
+    local missing=() pkg
+    for pkg in "${PACKAGES[@]}"; do
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$pkg")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        command -v sudo >/dev/null 2>&1 \
+            || die "these Debian packages are missing and installing them needs root: ${missing[*]}"
+        sudo=(sudo)
+    fi
+    say "installing ${missing[*]}"
+    "${sudo[@]}" apt-get update
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+}
+
+# The built program file of that name, wherever its target puts it.
+built_program() {
+    find build -type f -name "$1" -perm -u+x -not -path '*/CMakeFiles/*' -print -quit
+}
+
+install_packages
+
+say "building (Release) in build/"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DORVINTA_BUILD_TESTS=OFF
+cmake --build build -j "$(nproc)"
+
+HOME_DIR=${ORVINTA_HOME:-$HOME/Orvinta}
+mkdir -p "$HOME_DIR"
+HOME_DIR=$(cd "$HOME_DIR" && pwd)
+
+say "installing the program folder $HOME_DIR"
+cmake --install build --prefix "$HOME_DIR" >/dev/null
+# Programs whose targets have no install rule of their own.
+for program in "${PROGRAMS[@]}"; do
+    built=$(built_program "$program")
+    if [ -n "$built" ] && [ ! -x "$HOME_DIR/$program" ]; then
+        install -m 755 "$built" "$HOME_DIR/$program"
+    fi
+done
+# Language files beside the program, help pages in Help/, the installation
+# notice text in the working folder.
+while IFS= read -r -d '' file; do
+    install -m 644 "$file" "$HOME_DIR/"
+done < <(find resources -type f \( -name '*.lng' -o -name 'Installation.txt' \) -print0 2>/dev/null)
+if [ -d resources/Help ]; then
+    mkdir -p "$HOME_DIR/Help"
+    cp -R resources/Help/. "$HOME_DIR/Help/"
+fi
+
+# A new user gets an empty collection; an existing one is left as it is.
+if [ ! -e "$HOME_DIR/Data" ]; then
+    "$HOME_DIR/orvinta-mkdata" "$HOME_DIR/Data"
+fi
+
+[ -x "$HOME_DIR/orvinta" ] || die "the program orvinta was not built, so there is nothing to start (installed in $HOME_DIR)"
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    die "Orvinta is installed in $HOME_DIR, but it needs a graphical session to run and none was found" \
+        "(neither DISPLAY nor WAYLAND_DISPLAY is set). Start it from a desktop session with: cd \"$HOME_DIR\" && ./orvinta"
+fi
+
+cd "$HOME_DIR"
+exec ./orvinta
