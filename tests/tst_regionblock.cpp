@@ -8,6 +8,7 @@
 
 #include <array>
 #include <limits>
+#include <vector>
 
 using orv::sys::makeRegionBlock;
 using orv::sys::regionFromBlock;
@@ -25,7 +26,7 @@ struct RawBlock
     std::optional<quint32> count;
     std::optional<quint32> listSize;
     Rect bounds{0, 0, 10, 10};
-    QList<Rect> rects{{0, 0, 4, 2}, {2, 2, 10, 10}};
+    std::vector<Rect> rects{{0, 0, 4, 2}, {2, 2, 10, 10}};
 
     QByteArray bytes() const
     {
