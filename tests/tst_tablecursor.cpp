@@ -539,6 +539,7 @@ private slots:
         QTest::newRow("missing file") << "missing" << "Table does not exist";
         QTest::newRow("not a database") << "garbage" << "not a table file";
         QTest::newRow("another table") << "other" << "holds no table MontLand";
+        QTest::newRow("empty file") << "empty" << "holds no table MontLand";
     }
     void tableFileFaults()
     {
@@ -554,6 +555,9 @@ private slots:
                 QFile f(file);
                 QVERIFY(f.open(QIODevice::WriteOnly));
                 f.write(QByteArray(4096, 'x'));
+            } else if (fault == "empty") {
+                QFile f(file);
+                QVERIFY(f.open(QIODevice::WriteOnly));
             } else if (fault == "other") {
                 QFile::copy(QDir(m_folder).filePath("MontLege.DB"), file);
             }

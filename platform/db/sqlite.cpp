@@ -1,5 +1,6 @@
 #include "sqlite.h"
 
+#include "danishcollation.h"
 #include "error.h"
 
 #include <QDir>
@@ -25,8 +26,14 @@ QString nativeError(sqlite3 *db)
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
 }
 
+int compareDanish(void *, int aLength, const void *a, int bLength, const void *b)
+{
+    return danishCompare(static_cast<const char *>(a), aLength, static_cast<const char *>(b), bLength);
+}
+
 void configure(sqlite3 *db)
 {
+    sqlite3_create_collation_v2(db, "DANISH", SQLITE_UTF8, nullptr, compareDanish, nullptr);
     // Every acknowledged save must survive a crash: rollback journal, full sync.
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 2000);

@@ -41,6 +41,14 @@ QString variantText(const QVariant &v)
     return v.toString();
 }
 
+// The COLLATE clause of an index column, so that a query orders as the index.
+QString collation(const QString &name)
+{
+    if (name.isEmpty() || name.compare(QLatin1String("BINARY"), Qt::CaseInsensitive) == 0)
+        return {};
+    return QStringLiteral(" COLLATE ") + name;
+}
+
 } // namespace
 
 TableCursor::TableCursor(const QString &name, QObject *parent)
@@ -184,7 +192,7 @@ void TableCursor::readSchema()
     QStringList keys;
     while (order.step()) {
         if (order.columnInt(5) == 1 && !order.columnIsNull(2))
-            keys << quoteIdent(order.columnText(2));
+            keys << quoteIdent(order.columnText(2)) + collation(order.columnText(4));
     }
     m_primaryOrder = keys.join(QStringLiteral(", "));
 }
@@ -281,7 +289,8 @@ QString TableCursor::orderClause() const
         Statement info(*m_conn, QStringLiteral("PRAGMA index_xinfo(%1)").arg(quoteIdent(m_indexName)));
         while (info.step()) {
             if (info.columnInt(5) == 1 && !info.columnIsNull(2))
-                keys << quoteIdent(info.columnText(2)) + (info.columnInt(3) ? QStringLiteral(" DESC") : QString());
+                keys << quoteIdent(info.columnText(2)) + collation(info.columnText(4))
+                        + (info.columnInt(3) ? QStringLiteral(" DESC") : QString());
         }
         if (keys.isEmpty())
             fail(QStringLiteral("Index does not exist. Index: %1").arg(m_indexName));
@@ -493,35 +502,27 @@ bool TableCursor::locate(const QString &fieldList, const QStringList &values)
     }
     where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + parts.join(QStringLiteral(" AND "));
 
-    // Every row that matches, then the first of them in this cursor's order.
-    QList<qint64> matches;
+    // The first row that matches, in this cursor's order.
+    qint64 match = 0;
     try {
-        Statement stmt(*m_conn, QStringLiteral("SELECT rowid FROM %1%2").arg(quoteIdent(m_table), where));
+        Statement stmt(*m_conn, QStringLiteral("SELECT rowid FROM %1%2%3 LIMIT 1").arg(quoteIdent(m_table), where, orderClause()));
         for (int i = 0; i < binds.size(); ++i)
             stmt.bind(i + 1, binds.at(i));
-        while (stmt.step())
-            matches << stmt.columnInt(0);
+        if (stmt.step()) {
+            match = stmt.columnInt(0);
+            stmt.reset();
+        }
+    } catch (const Error &) {
+        throw;
     } catch (const std::exception &e) {
         failSql(e, "read");
     }
-    if (matches.isEmpty())
+    if (match == 0)
         return false;
-    int found = -1;
-    if (matches.size() == 1) {
-        const auto it = std::find(m_ids.begin(), m_ids.end(), matches.first());
-        if (it != m_ids.end())
-            found = int(it - m_ids.begin());
-    } else {
-        const QSet<qint64> set(matches.begin(), matches.end());
-        for (int i = 0; i < int(m_ids.size()); ++i) {
-            if (set.contains(m_ids[i])) {
-                found = i;
-                break;
-            }
-        }
-    }
-    if (found < 0)
+    const auto it = std::find(m_ids.begin(), m_ids.end(), match);
+    if (it == m_ids.end())
         return false;
+    const int found = int(it - m_ids.begin());
     if (found != m_pos) {
         detailsCheckBrowse();
         setCurrent(found);

@@ -6,8 +6,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <algorithm>
-#include <iterator>
 
 namespace orv::collection {
 
@@ -29,59 +27,6 @@ QStringList tableFiles()
 
 namespace {
 
-// lower() folds ASCII only; the rest is mapped here. '{', '|' and '}' come
-// right after 'z' in code order and stand for Æ, Ø and Å.
-const std::pair<const char *, const char *> kDanishFold[] = {
-    {"Æ", "{"}, {"æ", "{"}, {"Ä", "{"}, {"ä", "{"}, {"Ø", "|"}, {"ø", "|"}, {"Ö", "|"}, {"ö", "|"},
-    {"Å", "}"}, {"å", "}"}, {"É", "e"}, {"é", "e"}, {"È", "e"}, {"è", "e"}, {"Ê", "e"}, {"ê", "e"},
-    {"Ë", "e"}, {"ë", "e"}, {"Á", "a"}, {"á", "a"}, {"À", "a"}, {"à", "a"}, {"Â", "a"}, {"â", "a"},
-    {"Ã", "a"}, {"ã", "a"}, {"Í", "i"}, {"í", "i"}, {"Ì", "i"}, {"ì", "i"}, {"Î", "i"}, {"î", "i"},
-    {"Ï", "i"}, {"ï", "i"}, {"Ó", "o"}, {"ó", "o"}, {"Ò", "o"}, {"ò", "o"}, {"Ô", "o"}, {"ô", "o"},
-    {"Õ", "o"}, {"õ", "o"}, {"Ú", "u"}, {"ú", "u"}, {"Ù", "u"}, {"ù", "u"}, {"Û", "u"}, {"û", "u"},
-    {"Ü", "y"}, {"ü", "y"}, {"Ý", "y"}, {"ý", "y"}, {"Ç", "c"}, {"ç", "c"}, {"Ñ", "n"}, {"ñ", "n"},
-    {"ß", "ss"},
-};
-// SQLite's parser takes only so many nested calls, so the folding is split
-// into stages, each a generated column of its own built on the one before.
-constexpr int kStageSize = 20;
-constexpr int kStages = (std::size(kDanishFold) + kStageSize - 1) / kStageSize;
-
-QString foldStage(int stage, const QString &input)
-{
-    QString expr = stage == 0 ? QStringLiteral("lower(coalesce(%1, ''))").arg(input) : input;
-    const int end = std::min<int>((stage + 1) * kStageSize, int(std::size(kDanishFold)));
-    for (int i = stage * kStageSize; i < end; ++i)
-        expr = QStringLiteral("replace(%1, '%2', '%3')")
-                   .arg(expr, QString::fromUtf8(kDanishFold[i].first), QString::fromUtf8(kDanishFold[i].second));
-    return expr;
-}
-
-} // namespace
-
-QString danishSortKeySql(const QString &column)
-{
-    QString expr = column;
-    for (int stage = 0; stage < kStages; ++stage)
-        expr = foldStage(stage, expr);
-    return expr;
-}
-
-namespace {
-
-// The sort key column "<column>Sort", with hidden stage columns before it.
-QString sortColumn(const QString &column)
-{
-    QStringList parts;
-    QString input = column;
-    for (int stage = 0; stage < kStages; ++stage) {
-        const QString name = stage + 1 == kStages ? column + QStringLiteral("Sort")
-                                                  : QStringLiteral("%1Fold%2").arg(column).arg(stage + 1);
-        parts << QStringLiteral("%1 TEXT GENERATED ALWAYS AS (%2) VIRTUAL").arg(name, foldStage(stage, input));
-        input = name;
-    }
-    return parts.join(QStringLiteral(", "));
-}
-
 QString text(const QString &column, int width)
 {
     return QStringLiteral("%1 VARCHAR(%2) CHECK (length(%1) <= %2)").arg(column).arg(width);
@@ -94,29 +39,31 @@ QString tableSql(const QString &fileName)
     if (fileName == QLatin1String("Config.DB"))
         return QStringLiteral("CREATE TABLE Config (H_Main INTEGER, W_Main INTEGER, Sprog INTEGER);");
     if (fileName == QLatin1String("MontLand.DB"))
-        return QStringLiteral("CREATE TABLE MontLand (%1 PRIMARY KEY, %2, %3, Notater TEXT, %4);\n"
-                              "CREATE INDEX PrimaryOrder ON MontLand (LandSort, Land);")
+        return QStringLiteral("CREATE TABLE MontLand (%1 PRIMARY KEY, %2, %3, Notater TEXT);\n"
+                              "CREATE INDEX PrimaryOrder ON MontLand (Land COLLATE DANISH);")
             .arg(text(QStringLiteral("Land"), 30), text(QStringLiteral("Enhed1"), 20),
-                 text(QStringLiteral("Enhed2"), 20), sortColumn(QStringLiteral("Land")));
+                 text(QStringLiteral("Enhed2"), 20));
     if (fileName == QLatin1String("MontRege.DB"))
-        return QStringLiteral("CREATE TABLE MontRege (%1, %2, %3, %4, PRIMARY KEY (Land, Regent));\n"
-                              "CREATE INDEX PrimaryOrder ON MontRege (LandSort, Land, RegentSort, Regent);")
-            .arg(text(QStringLiteral("Land"), 30), text(QStringLiteral("Regent"), 40),
-                 sortColumn(QStringLiteral("Land")), sortColumn(QStringLiteral("Regent")));
+        return QStringLiteral("CREATE TABLE MontRege (%1, %2, PRIMARY KEY (Land, Regent));\n"
+                              "CREATE INDEX PrimaryOrder ON MontRege (Land COLLATE DANISH, Regent COLLATE DANISH);")
+            .arg(text(QStringLiteral("Land"), 30), text(QStringLiteral("Regent"), 40));
     if (fileName == QLatin1String("MontLege.DB"))
-        return QStringLiteral("CREATE TABLE MontLege (%1 PRIMARY KEY, %2);\n"
-                              "CREATE INDEX PrimaryOrder ON MontLege (LegeringSort, Legering);")
-            .arg(text(QStringLiteral("Legering"), 30), sortColumn(QStringLiteral("Legering")));
+        return QStringLiteral("CREATE TABLE MontLege (%1 PRIMARY KEY);\n"
+                              "CREATE INDEX PrimaryOrder ON MontLege (Legering COLLATE DANISH);")
+            .arg(text(QStringLiteral("Legering"), 30));
     if (fileName == QLatin1String("MontReg.DB"))
         // Pictures and remarks come last, so reading the short fields of a row
         // never walks through a large picture.
         return QStringLiteral(
                    "CREATE TABLE MontReg (Regnr INTEGER PRIMARY KEY, %1, Aarstal INTEGER, %2, %3, %4, Antal INTEGER, "
-                   "%5, %6, %7, %8, %9, Notater1 TEXT, Billede BLOB, Billede2 BLOB, %10, %11, %12);\n"
-                   "CREATE INDEX IndexLand ON MontReg (LandSort, Regnr);\n"
-                   "CREATE INDEX IndexRegent ON MontReg (RegentSort, Regnr);\n"
-                   "CREATE INDEX IndexAar ON MontReg (Aarstal, Regnr);\n"
-                   "CREATE INDEX IndexLeger ON MontReg (LegeringSort, Regnr);\n"
+                   "%5, %6, %7, %8, %9, Notater1 TEXT, Billede BLOB, Billede2 BLOB);\n"
+                   // The four orders of the overview. Regnr makes each order total;
+                   // the jubilee flag rides along so that the one selection that
+                   // keeps most coins is answered from the index alone.
+                   "CREATE INDEX IndexLand ON MontReg (Land COLLATE DANISH, Regnr, Jubilaeum);\n"
+                   "CREATE INDEX IndexRegent ON MontReg (Regent COLLATE DANISH, Regnr, Jubilaeum);\n"
+                   "CREATE INDEX IndexAar ON MontReg (Aarstal, Regnr, Jubilaeum);\n"
+                   "CREATE INDEX IndexLeger ON MontReg (Legering COLLATE DANISH, Regnr, Jubilaeum);\n"
                    "CREATE INDEX MontRegLand ON MontReg (Land);\n"
                    "CREATE INDEX MontRegRegent ON MontReg (Regent);\n"
                    "CREATE INDEX MontRegLegering ON MontReg (Legering);")
@@ -124,9 +71,7 @@ QString tableSql(const QString &fileName)
                  text(QStringLiteral("Legering"), 30), text(QStringLiteral("Jubilaeum"), 3),
                  text(QStringLiteral("Paalydende1"), 10), text(QStringLiteral("Paalydende2"), 10),
                  text(QStringLiteral("Vaerdi1"), 2), text(QStringLiteral("Version"), 40),
-                 text(QStringLiteral("Motiv"), 60))
-            .arg(sortColumn(QStringLiteral("Land")), sortColumn(QStringLiteral("Regent")),
-                 sortColumn(QStringLiteral("Legering")));
+                 text(QStringLiteral("Motiv"), 60));
     return {};
 }
 

@@ -12,10 +12,10 @@ QStringList tableFiles(); // "Config.DB", "MontLand.DB", "MontRege.DB", "MontLeg
 // SQL that creates the table (and its indexes) of one table file.
 QString tableSql(const QString &fileName);
 
-// The SQL expression that turns a text column into its Danish sort key: letter
-// case ignored, accents dropped, and Æ, Ø, Å (also Ä, Ö) after Z. It uses only
-// SQLite's own functions, so the files stay usable from the sqlite3 shell.
-QString danishSortKeySql(const QString &column);
+// The lists and the overview are ordered by the collation "DANISH" that every
+// connection of ours registers (platform/db/danishcollation.h). The files
+// stay readable from the sqlite3 shell; writing and checking the indexes
+// there need that collation.
 
 // Creates the five table files in `folder` (made if missing) with the settings
 // row (height 768, width 1024, language -1). Refuses, touching nothing, when

@@ -1,0 +1,98 @@
+#include "Data.h"
+
+#include "datasource.h"
+
+using orv::db::TableCursor;
+
+TDM *DM = nullptr;
+
+TDM::TDM(QObject *parent, const QString &dataFolder)
+    : QObject(parent)
+{
+    setObjectName(QStringLiteral("DM"));
+    const std::pair<TableCursor *, const char *> tables[] = {
+        {&LandTable, "MontLand.DB"},   {&RegentTable, "MontRege.DB"},  {&LegeringTable, "MontLege.DB"},
+        {&MontTable, "MontReg.DB"},    {&MontAllTable, "MontReg.DB"},  {&ConfigTable, "Config.DB"},
+    };
+    for (const auto &[cursor, file] : tables) {
+        cursor->setParent(this);
+        cursor->setDatabaseFolder(dataFolder);
+        cursor->setTableName(QString::fromLatin1(file));
+    }
+
+    // The coin cursor shows the current country's coins.
+    MontTable.setIndexFieldNames(QStringLiteral("Land"));
+    MontTable.setMasterSource(&LandTable, QStringLiteral("Land"));
+
+    RegentTable.setAfterInsert([this](TableCursor &c) { RegentTableAfterInsert(c); });
+    LegeringTable.setAfterInsert([this](TableCursor &c) { LegeringTableAfterInsert(c); });
+    MontTable.setAfterInsert([this](TableCursor &c) { MontTableAfterInsert(c); });
+    MontTable.setAfterPost([this](TableCursor &c) { MontTableAfterPost(c); });
+
+    auto source = [this](const char *name, TableCursor *cursor) {
+        return new orv::ctl::DataSource(QString::fromLatin1(name), cursor, this);
+    };
+    LandSource = source("LandSource", &LandTable);
+    RegentSource = source("RegentSource", &RegentTable);
+    LegeringSource = source("LegeringSource", &LegeringTable);
+    MontSource = source("MontSource", &MontTable);
+    MontAllSource = source("MontAllSource", &MontAllTable);
+    ConfigSource = source("ConfigSource", &ConfigTable);
+}
+
+TDM::~TDM()
+{
+    // Cursors are members: detach them from the parent's ownership first.
+    for (TableCursor *c : {&LandTable, &RegentTable, &LegeringTable, &MontTable, &MontAllTable, &ConfigTable})
+        c->setParent(nullptr);
+    if (DM == this)
+        DM = nullptr;
+}
+
+void TDM::openAll()
+{
+    for (TableCursor *c : {&ConfigTable, &LandTable, &RegentTable, &LegeringTable, &MontTable, &MontAllTable})
+        c->open();
+}
+
+void TDM::endAllEdits()
+{
+    for (TableCursor *c : {&MontTable, &MontAllTable, &RegentTable, &LegeringTable, &LandTable}) {
+        if (c->isOpen())
+            c->checkBrowseMode();
+    }
+}
+
+void TDM::RegentTableAfterInsert(TableCursor &dataSet)
+{
+    dataSet.setFieldText(QStringLiteral("Land"), LandTable.fieldText(QStringLiteral("Land")));
+    if (focusRegentGrid)
+        focusRegentGrid();
+}
+
+void TDM::LegeringTableAfterInsert(TableCursor &)
+{
+    if (focusAlloyGrid)
+        focusAlloyGrid();
+}
+
+void TDM::MontTableAfterInsert(TableCursor &dataSet)
+{
+    // The running number is one more than the highest in the whole table, so
+    // no two coin records share one, whatever the overview's order or
+    // selection; the overview does not move.
+    dataSet.setFieldInt(QStringLiteral("Regnr"), MontAllTable.tableMaximum(QStringLiteral("Regnr")) + 1);
+    dataSet.setFieldText(QStringLiteral("Land"), LandTable.fieldText(QStringLiteral("Land")));
+    dataSet.setFieldText(QStringLiteral("Jubilaeum"), QStringLiteral("Nej"));
+    if (focusYearBox)
+        focusYearBox();
+}
+
+void TDM::MontTableAfterPost(TableCursor &)
+{
+    // The overview shows the saved record: reopen it in its order and under its
+    // selection. An overview edit in progress is ended first, not thrown away.
+    MontAllTable.checkBrowseMode();
+    MontAllTable.close();
+    MontAllTable.open();
+}

@@ -1,0 +1,41 @@
+#include "Data.h"
+#include "Unit1.h"
+#include "dialogs.h"
+#include "singleinstanceguard.h"
+#include "splash.h"
+#include "startup.h"
+#include "windowactivation.h"
+
+#include <QApplication>
+#include <QPointer>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv); // the program takes no arguments
+    app.setApplicationName(QStringLiteral("Orvinta"));
+    orv::ctl::setApplicationTitle(QStringLiteral("Orvinta"));
+    orv::app::setUpFonts();
+
+    // Only one copy runs per user: a later copy hands over to the first and
+    // ends before it shows anything, opens any table or writes anything.
+    orv::sys::SingleInstanceGuard guard;
+    if (!guard.claim())
+        return 0;
+
+    QPointer<TMorvane> splash = new TMorvane;
+    splash->showAtStart();
+
+    Form1 = new TForm1;
+    DM = new TDM;
+    Form1->setDataModule(DM);
+    QObject::connect(&guard, &orv::sys::SingleInstanceGuard::activationRequested, Form1,
+                     [] { orv::sys::bringToFront(Form1); });
+
+    Form1->showCentred();
+    const int result = app.exec();
+
+    delete Form1;
+    delete DM;
+    delete splash.data();
+    return result;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "danishcollation.h"
+
+#include <QString>
+
+#include <sqlite3.h>
+
+namespace orv::bench {
+
+// The collection every benchmark works on.
+extern QString g_folder;
+
+// A raw SQLite connection to one table file, with the same collation as ours.
+struct RawDb
+{
+    explicit RawDb(const char *file);
+    ~RawDb();
+    // Runs a query and collects its first column; returns the row count.
+    qint64 ids(const char *sql, const char *text = nullptr);
+    void exec(const char *sql);
+    sqlite3 *db = nullptr;
+};
+
+inline void registerCollation(sqlite3 *db)
+{
+    sqlite3_create_collation_v2(
+        db, "DANISH", SQLITE_UTF8, nullptr,
+        [](void *, int al, const void *a, int bl, const void *b) {
+            return db::danishCompare(static_cast<const char *>(a), al, static_cast<const char *>(b), bl);
+        },
+        nullptr);
+}
+
+// The first country in the country list's order.
+QString firstCountry();
+
+} // namespace orv::bench
