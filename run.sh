@@ -59,10 +59,10 @@ HOME_DIR=$(cd "$HOME_DIR" && pwd)
 
 say "installing the program folder $HOME_DIR"
 cmake --install build --prefix "$HOME_DIR" >/dev/null
-# Programs whose targets have no install rule of their own.
+# Programs whose targets have no install rule of their own, or a different one.
 for program in "${PROGRAMS[@]}"; do
     built=$(built_program "$program")
-    if [ -n "$built" ] && [ ! -x "$HOME_DIR/$program" ]; then
+    if [ -n "$built" ] && ! cmp -s "$built" "$HOME_DIR/$program"; then
         install -m 755 "$built" "$HOME_DIR/$program"
     fi
 done
