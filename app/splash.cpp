@@ -42,8 +42,7 @@ TMorvane::TMorvane(QWidget *parent)
     Image1->setObjectName(QStringLiteral("Image1"));
     const QPixmap picture(PicturePath);
     Image1->setPixmap(picture);
-    Image1->setGeometry(0, 0, picture.isNull() ? 578 : picture.width(),
-                        picture.isNull() ? 85 : picture.height());
+    Image1->setGeometry(0, 0, picture.isNull() ? 578 : picture.width(), picture.isNull() ? 85 : picture.height());
     Image1->setToolTip(QStringLiteral("Højreklik for at lukke"));
     Image1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Image1, &QWidget::customContextMenuRequested, this, &TMorvane::Image1ContextMenu);
@@ -64,8 +63,7 @@ TMorvane::TMorvane(QWidget *parent)
     // Another window of the program taking the focus ends the splash even
     // when the window system never made the splash active.
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *window) {
-        if (window && window != windowHandle() && window->type() != Qt::Popup
-            && window->type() != Qt::ToolTip)
+        if (window && window != windowHandle() && window->type() != Qt::Popup && window->type() != Qt::ToolTip)
             FormDeactivate();
     });
 

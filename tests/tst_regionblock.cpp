@@ -63,8 +63,7 @@ qint32 i32At(const QByteArray &block, int offset)
 
 QImage maskFromRows(const QStringList &rows)
 {
-    QImage image(rows.isEmpty() ? 0 : int(rows.first().size()), int(rows.size()),
-                 QImage::Format_ARGB32);
+    QImage image(rows.isEmpty() ? 0 : int(rows.first().size()), int(rows.size()), QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     for (int y = 0; y < rows.size(); ++y)
         for (int x = 0; x < rows.at(y).size(); ++x)
@@ -119,10 +118,8 @@ void TestRegionBlock::roundTrip_data()
         << maskFromRows({"#####", "#...#", "#...#", "#...#", "#####"}) << 4;
     QTest::newRow("checkerboard: no rows merge")
         << maskFromRows({"#.#.#.", ".#.#.#", "#.#.#.", ".#.#.#", "#.#.#.", ".#.#.#"}) << 18;
-    QTest::newRow("equal bands apart stay apart")
-        << maskFromRows({"##..", "....", "##..", "##.."}) << 2;
-    QTest::newRow("staircase")
-        << maskFromRows({"#.....", "##....", "###...", "####..", "#####.", "######"}) << 6;
+    QTest::newRow("equal bands apart stay apart") << maskFromRows({"##..", "....", "##..", "##.."}) << 2;
+    QTest::newRow("staircase") << maskFromRows({"#.....", "##....", "###...", "####..", "#####.", "######"}) << 6;
 
     QImage opaque(7, 3, QImage::Format_RGB32);
     opaque.fill(Qt::black);
@@ -153,8 +150,7 @@ void TestRegionBlock::roundTrip()
         QCOMPARE(count, quint32(rectCount));
 
     const QRegion expected = pixelRegion(image);
-    const QRect bounds(QPoint(i32At(block, 20), i32At(block, 24)),
-                       QPoint(i32At(block, 28) - 1, i32At(block, 32) - 1));
+    const QRect bounds(QPoint(i32At(block, 20), i32At(block, 24)), QPoint(i32At(block, 28) - 1, i32At(block, 32) - 1));
     if (expected.isEmpty())
         QCOMPARE(bounds, QRect(QPoint(0, 0), QPoint(-1, -1)));
     else

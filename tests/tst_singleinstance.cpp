@@ -37,8 +37,7 @@ private:
 void TestSingleInstance::init()
 {
     // A key of its own for each test, so that no test sees another's lock.
-    m_key = QStringLiteral("orvinta-test-")
-            + QUuid::createUuid().toString(QUuid::WithoutBraces).left(13);
+    m_key = QStringLiteral("orvinta-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces).left(13);
 }
 
 void TestSingleInstance::secondCopyHandsOverToFirst()
@@ -118,8 +117,7 @@ void TestSingleInstance::longRunningFirstCopyKeepsItsClaim()
     // The lock of a copy that has run for a day is as good as a new one.
     QFile lock(first.lockFileName());
     QVERIFY(lock.open(QIODevice::ReadWrite));
-    QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addDays(-1),
-                             QFileDevice::FileModificationTime));
+    QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
     lock.close();
 
     QSignalSpy spy(&first, &SingleInstanceGuard::activationRequested);
@@ -175,8 +173,7 @@ void TestSingleInstance::simultaneousStart()
     std::vector<std::unique_ptr<QProcess>> copies;
     for (int i = 0; i < Copies; ++i) {
         copies.push_back(std::make_unique<QProcess>());
-        copies.back()->start(QStringLiteral(ORV_SINGLEINSTANCE_HELPER),
-                             {m_key, QString::number(Copies - 1)});
+        copies.back()->start(QStringLiteral(ORV_SINGLEINSTANCE_HELPER), {m_key, QString::number(Copies - 1)});
     }
     int firsts = 0, seconds = 0;
     for (auto &copy : copies) {

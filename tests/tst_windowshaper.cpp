@@ -42,10 +42,8 @@ void TestWindowShaper::activate_data()
 
     QTest::newRow("no shape data: rectangular") << QByteArray() << false << QRegion();
     QTest::newRow("damaged block: rectangular") << ringBlock().left(50) << true << QRegion();
-    QTest::newRow("empty shape: rectangular")
-        << orv::sys::makeRegionBlock(QImage()) << true << QRegion();
-    QTest::newRow("ring") << ringBlock() << true
-                          << QRegion(3, 2, 14, 6).subtracted(QRegion(4, 3, 12, 4));
+    QTest::newRow("empty shape: rectangular") << orv::sys::makeRegionBlock(QImage()) << true << QRegion();
+    QTest::newRow("ring") << ringBlock() << true << QRegion(3, 2, 14, 6).subtracted(QRegion(4, 3, 12, 4));
 }
 
 void TestWindowShaper::activate()

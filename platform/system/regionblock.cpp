@@ -138,9 +138,8 @@ std::optional<QRegion> regionFromBlock(const QByteArray &block)
     const quint32 type = readU32(block, 8);
     const quint64 count = readU32(block, 12);
     const quint64 listSize = readU32(block, 16);
-    if (byteCount != quint64(block.size()) - 4 || headerSize != RegionHeaderSize
-        || type != RegionTypeRectangles || listSize != count * 16
-        || byteCount != RegionHeaderSize + count * 16)
+    if (byteCount != quint64(block.size()) - 4 || headerSize != RegionHeaderSize || type != RegionTypeRectangles
+        || listSize != count * 16 || byteCount != RegionHeaderSize + count * 16)
         return std::nullopt;
 
     const qint32 boundLeft = readI32(block, 20);
@@ -158,8 +157,8 @@ std::optional<QRegion> regionFromBlock(const QByteArray &block)
         const qint32 top = readI32(block, offset + 4);
         const qint32 right = readI32(block, offset + 8);
         const qint32 bottom = readI32(block, offset + 12);
-        if (left < boundLeft || top < boundTop || right > boundRight || bottom > boundBottom
-            || right <= left || bottom <= top)
+        if (left < boundLeft || top < boundTop || right > boundRight || bottom > boundBottom || right <= left
+            || bottom <= top)
             return std::nullopt;
         region += QRect(left, top, right - left, bottom - top);
     }

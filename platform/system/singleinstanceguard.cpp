@@ -31,8 +31,8 @@ QString fileNameForKey(const QString &key)
     QString name;
     name.reserve(key.size());
     for (const QChar c : key) {
-        const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')
-                           || (c >= u'0' && c <= u'9') || c == u'-' || c == u'_' || c == u'.';
+        const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-'
+                           || c == u'_' || c == u'.';
         name += plain ? c : QChar(u'_');
     }
     return name;
@@ -40,8 +40,7 @@ QString fileNameForKey(const QString &key)
 
 QString hashedName(const QString &key)
 {
-    return QString::fromLatin1(
-        QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(24));
+    return QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(24));
 }
 
 QString runtimeDirectory()
@@ -126,8 +125,7 @@ void SingleInstanceGuard::listen()
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstanceGuard::acceptConnections);
     if (!m_server->listen(m_serverName))
-        qWarning("Single-instance socket %s: %s", qPrintable(m_serverName),
-                 qPrintable(m_server->errorString()));
+        qWarning("Single-instance socket %s: %s", qPrintable(m_serverName), qPrintable(m_server->errorString()));
 }
 
 void SingleInstanceGuard::acceptConnections()

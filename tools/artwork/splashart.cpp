@@ -145,9 +145,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     const QRect bounds = orv::sys::regionFromBlock(block).value_or(QRegion()).boundingRect();
-    std::printf("%s\n%s: %lld bytes, %u rectangles, bounds %d,%d - %d,%d\n", qPrintable(pngName),
-                qPrintable(rgnName), static_cast<long long>(block.size()),
-                static_cast<unsigned>((block.size() - 36) / 16), bounds.left(), bounds.top(),
-                bounds.right() + 1, bounds.bottom() + 1);
+    std::printf("%s\n%s: %lld bytes, %u rectangles, bounds %d,%d - %d,%d\n", qPrintable(pngName), qPrintable(rgnName),
+                static_cast<long long>(block.size()), static_cast<unsigned>((block.size() - 36) / 16), bounds.left(),
+                bounds.top(), bounds.right() + 1, bounds.bottom() + 1);
     return 0;
 }
