@@ -502,6 +502,35 @@ private slots:
         QCOMPARE(all->fieldInt("Regnr"), regnr ? regnr : 5); // stays put when nothing matches
     }
 
+    // Searching a field's text row by row, in the cursor's order and selection.
+    void findRowFollowsOrderAndSelection()
+    {
+        auto all = cursor("MontAllTable", "MontReg.DB");
+        all->setIndexName("IndexAar");
+        all->open();
+        const int regent = all->fieldIndex("Regent");
+        auto contains = [](const QString &key) {
+            return [key](const QString &text) { return text.contains(key); };
+        };
+        QCOMPARE(all->findRow(regent, contains("Christian"), 0), 1); // 1888 before 1920
+        QCOMPARE(all->findRow(regent, contains("Christian"), 2), 3);
+        QCOMPARE(all->findRow(regent, contains("Christian"), 4), -1);
+        QCOMPARE(all->findRow(regent, contains("Nobody"), 0), -1);
+        all->setFilter("Land = 'Sverige'");
+        all->setFiltered(true);
+        QCOMPARE(all->findRow(regent, contains("Christian"), 0), -1);
+        QCOMPARE(all->findRow(regent, contains("Gustav"), 0), 1);
+        // A row being edited is searched with its present text.
+        all->edit();
+        all->setFieldText("Regent", "Christian");
+        QCOMPARE(all->findRow(regent, contains("Christian"), 0), 0);
+        all->cancel();
+        // A new row and a deleted row change the rows searched.
+        all->first();
+        all->remove();
+        QCOMPARE(all->findRow(regent, contains("Gustav"), 0), 0);
+    }
+
     void tableMaximumIgnoresOrderAndSelection()
     {
         auto all = cursor("MontAllTable", "MontReg.DB");

@@ -322,6 +322,8 @@ void TableCursor::reload(qint64 keepRowId, int fallbackPos)
     }
     m_ids = std::move(ids);
     m_rowCache.clear();
+    m_columnCacheField = -1;
+    m_columnCache.clear();
     int pos = -1;
     if (keepRowId != 0) {
         const auto it = std::find(m_ids.begin(), m_ids.end(), keepRowId);
@@ -528,6 +530,64 @@ bool TableCursor::locate(const QString &fieldList, const QStringList &values)
         setCurrent(found);
     }
     return true;
+}
+
+int TableCursor::findRow(int index, const std::function<bool(const QString &)> &match, int fromRow) const
+{
+    if (!isOpen() || index < 0 || index >= m_fields.size() || m_fields.at(index).type == FieldType::Blob)
+        return -1;
+    if (m_columnCacheField != index || m_columnCache.size() != m_ids.size()) {
+        // One pass in this cursor's order reads the field of every shown row.
+        QVariantList binds;
+        const QString sql = QStringLiteral("SELECT rowid, %1 FROM %2%3%4")
+                                .arg(quoteIdent(m_fields.at(index).name), quoteIdent(m_table), whereClause(binds),
+                                     orderClause());
+        std::vector<qint64> ids;
+        std::vector<QString> texts;
+        ids.reserve(m_ids.size());
+        texts.reserve(m_ids.size());
+        try {
+            Statement stmt(*m_conn, sql);
+            for (int i = 0; i < binds.size(); ++i)
+                stmt.bind(i + 1, binds.at(i));
+            while (stmt.step()) {
+                ids.push_back(stmt.columnInt(0));
+                texts.push_back(stmt.columnText(1));
+            }
+        } catch (const std::exception &e) {
+            failSql(e, "read");
+        }
+        // Normally the same rows in the same order; a new row has no stored
+        // text, and a table changed behind the shown rows is looked up by id.
+        std::vector<QString> column(m_ids.size());
+        size_t next = 0;
+        bool aligned = true;
+        for (size_t row = 0; row < m_ids.size() && aligned; ++row) {
+            if (m_ids[row] == 0)
+                continue;
+            if (next < ids.size() && ids[next] == m_ids[row])
+                column[row] = texts[next++];
+            else
+                aligned = false;
+        }
+        if (!aligned) {
+            QHash<qint64, size_t> at;
+            for (size_t i = 0; i < ids.size(); ++i)
+                at.insert(ids[i], i);
+            for (size_t row = 0; row < m_ids.size(); ++row) {
+                const auto it = at.constFind(m_ids[row]);
+                column[row] = it == at.constEnd() ? QString() : texts[it.value()];
+            }
+        }
+        m_columnCache = std::move(column);
+        m_columnCacheField = index;
+    }
+    for (int row = std::max(fromRow, 0); row < int(m_ids.size()); ++row) {
+        const QString &text = row == m_pos && isEditing() ? variantText(m_buffer.value(index)) : m_columnCache[row];
+        if (match(text))
+            return row;
+    }
+    return -1;
 }
 
 // ---------------------------------------------------------------- filter and order

@@ -111,6 +111,11 @@ public:
     QVariant valueAt(int row, int fieldIndex) const;
     QString textAt(int row, int fieldIndex) const;
 
+    // The first shown row from `fromRow` on whose field text satisfies `match`,
+    // or -1. Reads the field of every shown row once and keeps it until the
+    // rows change, so repeated searches in one order cost no reading.
+    int findRow(int fieldIndex, const std::function<bool(const QString &)> &match, int fromRow) const;
+
     // Moves to the first shown row whose fields equal the values exactly.
     bool locate(const QString &fieldList, const QStringList &values);
 
@@ -193,6 +198,8 @@ private:
     QVector<QVariant> m_original; // current row as stored, while editing
     QSet<int> m_assigned;
     mutable QHash<qint64, RowData> m_rowCache;
+    mutable int m_columnCacheField = -1; // field held in m_columnCache, -1 for none
+    mutable std::vector<QString> m_columnCache; // per shown row, new rows excluded
 
     QString m_filterText;
     std::optional<FilterExpression> m_filterExpr;
