@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace orv::db {
+class TableCursor;
+}
+
+// Upper case by the rules of the Western European 8-bit character set:
+// a-z, à-þ (not ÷) and š, œ, ž, ÿ get their capitals; everything else stays.
+QString ansiUpper(const QString &text);
+
+// True for a search text that starts no search: compared character by
+// character as unsigned codes and then by length, it is not above one blank.
+bool isBlankSearchText(const QString &text);
+
+// The incremental search over the overview: finds the first row, in the
+// cursor's order and selection, whose search field contains the key anywhere,
+// letter case ignored.
+class TEasyFind : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TEasyFind(QObject *parent = nullptr);
+
+    void setCursor(orv::db::TableCursor *cursor) { m_cursor = cursor; }
+    orv::db::TableCursor *cursor() const { return m_cursor; }
+
+    QString SearchField = QStringLiteral("Land");
+    QString SearchKey;
+
+    // Searches from the first row. Stays where it was when nothing matches.
+    // Returns whether a row matched.
+    bool search();
+    // Searches from the row after the current one with the key and field of the
+    // last search. Fails with "No initial Find/Locate done first" when there
+    // was none, or when the key or field were changed since.
+    bool findNext();
+
+    QString rememberedKey() const { return m_lastKey; }
+    QString rememberedField() const { return m_lastField; }
+
+private:
+    bool run(const QString &key, const QString &field, int fromRowOffset);
+
+    orv::db::TableCursor *m_cursor = nullptr;
+    QString m_lastKey;   // upper case
+    QString m_lastField; // upper case
+};
