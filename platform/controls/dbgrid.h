@@ -1,0 +1,86 @@
+#pragma once
+
+#include "dbgridmodel.h"
+
+#include <QPointer>
+#include <QTableView>
+
+class QLineEdit;
+
+namespace orv::ctl {
+
+class DataSource;
+class GridDelegate;
+
+// The data grid: a title row, a row indicator column, and one row per row of
+// the cursor; the current row follows the cursor and moves it (clicks, arrow
+// and page keys; cursor rule C2 applies to every move).
+//
+// Read-only, it only shows and moves. Editable, typing into a cell starts
+// editing the row, and the cell's text goes into the field when the cell is
+// left or the row is saved; Enter and F2 open and close the cell editor; Tab
+// moves to the next column; the Insert key starts a new row before the
+// current one; Down on the last row appends one; a new row on which nothing
+// was assigned is abandoned when the user moves off it or leaves the grid;
+// Ctrl+Delete asks "Slet denne post?" and deletes the row on OK.
+class DBGrid : public QTableView
+{
+    Q_OBJECT
+
+public:
+    explicit DBGrid(QWidget *parent = nullptr);
+    ~DBGrid() override;
+
+    void setDataSource(DataSource *source);
+    DataSource *dataSource() const { return m_model->dataSource(); }
+
+    void setColumns(const QList<DBGridColumn> &columns);
+    QList<DBGridColumn> columns() const { return m_model->columns(); }
+
+    void setReadOnly(bool on);
+    bool isReadOnly() const { return !m_model->isEditable(); }
+
+    // Whole rows highlighted instead of the current cell.
+    void setRowSelect(bool on);
+
+    DBGridModel *gridModel() const { return m_model; }
+    // The open cell editor, if any.
+    QLineEdit *cellEditor() const;
+    // The column that is current (kept while the row changes).
+    int currentColumn() const { return m_column; }
+    void setCurrentColumn(int column);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void commitData(QWidget *editor) override;
+
+public:
+    // Typing never searches the rows: that would read every row.
+    void keyboardSearch(const QString &) override {}
+
+private:
+    friend class GridDelegate;
+    void syncToCursor();
+    void applyColumnWidths();
+    void rebindUpdater();
+    void onFocusChanged(QWidget *old, QWidget *now);
+    bool contains(QWidget *widget) const;
+    bool startEditing();
+    bool closeCellEditor(bool commit);
+    void takeEditorText();
+    bool rowUnassigned() const;
+    void keyDown();
+    void keyUp();
+
+    DBGridModel *m_model;
+    GridDelegate *m_delegate;
+    QPointer<db::TableCursor> m_updaterCursor;
+    int m_updaterId = 0;
+    int m_column = 0;
+    QStringList m_widthsFor; // the fields the column widths were set for
+    bool m_syncing = false;
+    bool m_committing = false;
+};
+
+} // namespace orv::ctl

@@ -1,0 +1,255 @@
+#include "dbgridmodel.h"
+
+#include "datasource.h"
+#include "dialogs.h"
+#include "glyphs.h"
+#include "tablecursor.h"
+
+namespace orv::ctl {
+
+DBGridModel::DBGridModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+void DBGridModel::setDataSource(DataSource *source)
+{
+    if (m_source)
+        disconnect(m_source, nullptr, this, nullptr);
+    m_source = source;
+    if (m_source)
+        connect(m_source, &DataSource::cursorChanged, this, &DBGridModel::rebind);
+    rebind();
+}
+
+void DBGridModel::rebind()
+{
+    for (const auto &c : std::as_const(m_connections))
+        disconnect(c);
+    m_connections.clear();
+    m_cursor = m_source ? m_source->cursor() : nullptr;
+    if (m_cursor) {
+        m_connections << connect(m_cursor, &db::TableCursor::dataSetChanged, this, &DBGridModel::reload)
+                      << connect(m_cursor, &db::TableCursor::scrolled, this, &DBGridModel::onScrolled)
+                      << connect(m_cursor, &db::TableCursor::stateChanged, this, &DBGridModel::onStateChanged)
+                      << connect(m_cursor, &db::TableCursor::recordChanged, this, &DBGridModel::onRecordChanged)
+                      << connect(m_cursor, &QObject::destroyed, this, &DBGridModel::reload);
+    }
+    reload();
+}
+
+void DBGridModel::setColumns(const QList<DBGridColumn> &columns)
+{
+    beginResetModel();
+    m_columns = columns;
+    rebuildColumns();
+    endResetModel();
+}
+
+void DBGridModel::rebuildColumns()
+{
+    m_effective.clear();
+    m_fieldIndexes.clear();
+    const bool open = m_cursor && m_cursor->isOpen();
+    if (m_columns.isEmpty()) {
+        if (open) {
+            for (const db::FieldDef &def : m_cursor->fields()) {
+                if (def.type != db::FieldType::Blob)
+                    m_effective << DBGridColumn{def.name, def.name, -1};
+            }
+        }
+    } else {
+        m_effective = m_columns;
+    }
+    for (DBGridColumn &column : m_effective) {
+        if (column.title.isEmpty())
+            column.title = column.field;
+        m_fieldIndexes << (open ? m_cursor->fieldIndex(column.field) : -1);
+    }
+}
+
+QString DBGridModel::fieldOf(int column) const
+{
+    return m_effective.value(column).field;
+}
+
+int DBGridModel::fieldWidth(int column) const
+{
+    const int index = m_fieldIndexes.value(column, -1);
+    if (!m_cursor || index < 0)
+        return 0;
+    return m_cursor->fields().at(index).width;
+}
+
+void DBGridModel::setEditable(bool on)
+{
+    if (m_editable == on)
+        return;
+    beginResetModel();
+    m_editable = on;
+    endResetModel();
+}
+
+int DBGridModel::currentRow() const
+{
+    return (m_cursor && m_cursor->isOpen()) ? m_cursor->recNo() : -1;
+}
+
+void DBGridModel::reload()
+{
+    beginResetModel();
+    m_rows = (m_cursor && m_cursor->isOpen()) ? m_cursor->rowCount() : 0;
+    m_pending.clear();
+    rebuildColumns();
+    endResetModel();
+    m_shownCurrent = currentRow();
+    emit currentRowChanged(m_shownCurrent);
+}
+
+void DBGridModel::onScrolled()
+{
+    const int before = m_shownCurrent;
+    m_shownCurrent = currentRow();
+    m_pending.clear();
+    if (validRow(before))
+        emit headerDataChanged(Qt::Vertical, before, before);
+    if (validRow(m_shownCurrent))
+        emit headerDataChanged(Qt::Vertical, m_shownCurrent, m_shownCurrent);
+    emit currentRowChanged(m_shownCurrent);
+}
+
+void DBGridModel::onStateChanged()
+{
+    const int row = currentRow();
+    if (validRow(row))
+        emit headerDataChanged(Qt::Vertical, row, row);
+}
+
+void DBGridModel::onRecordChanged(const QString &field)
+{
+    if (field.isEmpty())
+        m_pending.clear();
+    const int row = currentRow();
+    if (validRow(row) && !m_effective.isEmpty())
+        emit dataChanged(index(row, 0), index(row, int(m_effective.size()) - 1));
+}
+
+int DBGridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rows;
+}
+
+int DBGridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_effective.size());
+}
+
+QVariant DBGridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || !validRow(index.row()) || !m_cursor)
+        return {};
+    const int field = m_fieldIndexes.value(index.column(), -1);
+    if (field < 0)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        if (index.row() == m_cursor->recNo()) {
+            const auto it = m_pending.constFind(index.column());
+            if (it != m_pending.constEnd())
+                return it.value();
+        }
+        return m_cursor->textAt(index.row(), field);
+    case Qt::TextAlignmentRole:
+        if (m_cursor->fields().at(field).type == db::FieldType::Integer)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+QVariant DBGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal) {
+        if (role == Qt::DisplayRole && section >= 0 && section < m_effective.size())
+            return m_effective.at(section).title;
+        return {};
+    }
+    if (role != Qt::DecorationRole || section != currentRow() || !validRow(section))
+        return {};
+    static const QIcon current = glyphIcon(Glyph::RowCurrent);
+    static const QIcon editing = glyphIcon(Glyph::RowEditing);
+    static const QIcon inserting = glyphIcon(Glyph::RowInserting);
+    switch (m_cursor->state()) {
+    case db::TableCursor::State::Edit:
+        return editing;
+    case db::TableCursor::State::Insert:
+        return inserting;
+    default:
+        return current;
+    }
+}
+
+Qt::ItemFlags DBGridModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    if (m_editable && m_cursor && m_cursor->canModify() && m_fieldIndexes.value(index.column(), -1) >= 0)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool DBGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid() || !validRow(index.row()) || !m_cursor)
+        return false;
+    return guarded([&] {
+        if (index.row() != m_cursor->recNo())
+            m_cursor->moveTo(index.row());
+        setCellText(index.column(), value.toString());
+    });
+}
+
+void DBGridModel::setCellText(int column, const QString &text)
+{
+    if (!m_cursor || !m_cursor->isOpen())
+        return;
+    const QString field = fieldOf(column);
+    if (field.isEmpty() || m_cursor->fieldIndex(field) < 0)
+        return;
+    if (!m_cursor->isEditing() && !(m_source && m_source->edit()))
+        return;
+    const int row = currentRow();
+    m_pending.insert(column, text);
+    m_cursor->setFieldText(field, text);
+    m_pending.remove(column);
+    if (validRow(row))
+        emit dataChanged(index(row, column), index(row, column));
+}
+
+void DBGridModel::handOverPending()
+{
+    if (!m_cursor || !m_cursor->isEditing())
+        return;
+    QList<int> columns = m_pending.keys();
+    std::sort(columns.begin(), columns.end());
+    for (int column : std::as_const(columns)) {
+        const QString text = m_pending.value(column);
+        m_cursor->setFieldText(fieldOf(column), text);
+        m_pending.remove(column);
+    }
+}
+
+void DBGridModel::dropPending()
+{
+    if (m_pending.isEmpty())
+        return;
+    m_pending.clear();
+    const int row = currentRow();
+    if (validRow(row) && !m_effective.isEmpty())
+        emit dataChanged(index(row, 0), index(row, int(m_effective.size()) - 1));
+}
+
+} // namespace orv::ctl

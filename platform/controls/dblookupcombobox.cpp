@@ -1,0 +1,293 @@
+#include "dblookupcombobox.h"
+
+#include "datasource.h"
+#include "dialogs.h"
+#include "fieldlink.h"
+#include "tablecursor.h"
+
+#include <QAbstractItemView>
+#include <QAbstractListModel>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QScreen>
+#include <QWheelEvent>
+
+namespace orv::ctl {
+
+// The rows of the list cursor, read when they are shown.
+class LookupListModel : public QAbstractListModel
+{
+public:
+    explicit LookupListModel(QObject *parent)
+        : QAbstractListModel(parent)
+    {
+    }
+
+    void setSource(DataSource *source)
+    {
+        if (m_source)
+            disconnect(m_source, nullptr, this, nullptr);
+        m_source = source;
+        if (m_source)
+            connect(m_source, &DataSource::cursorChanged, this, &LookupListModel::rebind);
+        rebind();
+    }
+    DataSource *source() const { return m_source; }
+
+    void setFields(const QString &key, const QString &shown)
+    {
+        m_keyField = key;
+        m_listField = shown;
+        reload();
+    }
+    QString keyField() const { return m_keyField; }
+    QString listField() const { return m_listField; }
+
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : m_rows; }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= m_rows || !m_cursor)
+            return {};
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            return shownAt(index.row());
+        if (role == Qt::UserRole)
+            return keyAt(index.row());
+        return {};
+    }
+
+    QString shownAt(int row) const
+    {
+        const int field = m_cursor ? m_cursor->fieldIndex(m_listField.isEmpty() ? m_keyField : m_listField) : -1;
+        return field < 0 ? QString() : m_cursor->textAt(row, field);
+    }
+    QString keyAt(int row) const
+    {
+        const int field = m_cursor ? m_cursor->fieldIndex(m_keyField) : -1;
+        return field < 0 ? QString() : m_cursor->textAt(row, field);
+    }
+    int rowOfKey(const QString &key) const
+    {
+        for (int row = 0; row < m_rows; ++row) {
+            if (keyAt(row) == key)
+                return row;
+        }
+        return -1;
+    }
+    int firstStartingWith(const QString &text) const
+    {
+        for (int row = 0; row < m_rows; ++row) {
+            if (shownAt(row).startsWith(text, Qt::CaseInsensitive))
+                return row;
+        }
+        return -1;
+    }
+
+    std::function<void()> reloaded;
+
+private:
+    void rebind()
+    {
+        db::TableCursor *cursor = m_source ? m_source->cursor() : nullptr;
+        if (cursor != m_cursor) {
+            if (m_cursor)
+                disconnect(m_cursor, nullptr, this, nullptr);
+            m_cursor = cursor;
+            if (m_cursor) {
+                connect(m_cursor, &db::TableCursor::dataSetChanged, this, &LookupListModel::reload);
+                connect(m_cursor, &db::TableCursor::recordChanged, this, [this] {
+                    const int row = m_cursor->recNo();
+                    if (row >= 0 && row < m_rows)
+                        emit dataChanged(index(row), index(row));
+                    if (reloaded)
+                        reloaded();
+                });
+                connect(m_cursor, &QObject::destroyed, this, &LookupListModel::reload);
+            }
+        }
+        reload();
+    }
+    void reload()
+    {
+        beginResetModel();
+        m_rows = (m_cursor && m_cursor->isOpen()) ? m_cursor->rowCount() : 0;
+        endResetModel();
+        if (reloaded)
+            reloaded();
+    }
+
+    QPointer<DataSource> m_source;
+    QPointer<db::TableCursor> m_cursor;
+    QString m_keyField;
+    QString m_listField;
+    int m_rows = 0;
+};
+
+DBLookupComboBox::DBLookupComboBox(QWidget *parent)
+    : QComboBox(parent)
+    , m_link(new FieldLink(this))
+    , m_model(new LookupListModel(this))
+{
+    setEditable(false);
+    setModel(m_model);
+    setInsertPolicy(QComboBox::NoInsert);
+    setFocusPolicy(Qt::StrongFocus);
+    m_model->reloaded = [this] { showField(); };
+    connect(m_link, &FieldLink::dataChanged, this, &DBLookupComboBox::showField);
+    connect(this, &QComboBox::activated, this, &DBLookupComboBox::choose);
+}
+
+void DBLookupComboBox::setDataSource(DataSource *source)
+{
+    m_link->setDataSource(source);
+}
+
+DataSource *DBLookupComboBox::dataSource() const
+{
+    return m_link->dataSource();
+}
+
+void DBLookupComboBox::setDataField(const QString &field)
+{
+    m_link->setFieldName(field);
+}
+
+QString DBLookupComboBox::dataField() const
+{
+    return m_link->fieldName();
+}
+
+void DBLookupComboBox::setListSource(DataSource *source)
+{
+    m_model->setSource(source);
+}
+
+DataSource *DBLookupComboBox::listSource() const
+{
+    return m_model->source();
+}
+
+void DBLookupComboBox::setKeyField(const QString &field)
+{
+    m_model->setFields(field, m_model->listField());
+}
+
+QString DBLookupComboBox::keyField() const
+{
+    return m_model->keyField();
+}
+
+void DBLookupComboBox::setListField(const QString &field)
+{
+    m_model->setFields(m_model->keyField(), field);
+}
+
+QString DBLookupComboBox::listField() const
+{
+    return m_model->listField();
+}
+
+void DBLookupComboBox::setReadOnly(bool on)
+{
+    m_link->setReadOnly(on);
+}
+
+bool DBLookupComboBox::isReadOnly() const
+{
+    return m_link->isReadOnly();
+}
+
+QString DBLookupComboBox::keyValue() const
+{
+    const int row = currentIndex();
+    return row < 0 ? QString() : m_model->keyAt(row);
+}
+
+void DBLookupComboBox::showField()
+{
+    if (m_showing)
+        return;
+    m_showing = true;
+    const QString key = m_link->fieldText();
+    const int row = (m_link->isActive() && !key.isEmpty()) ? m_model->rowOfKey(key) : -1;
+    setCurrentIndex(row);
+    m_showing = false;
+}
+
+void DBLookupComboBox::choose(int row)
+{
+    if (m_showing)
+        return;
+    if (row >= 0) {
+        const QString key = m_model->keyAt(row);
+        guarded([&] {
+            if (m_link->edit() && m_link->fieldText() != key)
+                m_link->cursor()->setFieldText(m_link->fieldName(), key);
+        });
+    }
+    showField();
+}
+
+void DBLookupComboBox::typeAhead(const QString &text)
+{
+    if (m_searchInterval > 0 && m_lastKey.isValid() && m_lastKey.elapsed() > m_searchInterval)
+        m_search.clear();
+    m_lastKey.start();
+    const QString wanted = m_search + text;
+    const int row = m_model->firstStartingWith(wanted);
+    if (row < 0)
+        return; // no row begins so: the letter is ignored
+    m_search = wanted;
+    choose(row);
+}
+
+void DBLookupComboBox::keyPressEvent(QKeyEvent *event)
+{
+    const QString text = event->text();
+    if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Escape) {
+        m_search.clear();
+        QComboBox::keyPressEvent(event);
+        return;
+    }
+    if (!text.isEmpty() && text.at(0).isPrint() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        if (m_link->canModify())
+            typeAhead(text);
+        event->accept();
+        return;
+    }
+    QComboBox::keyPressEvent(event);
+}
+
+void DBLookupComboBox::focusInEvent(QFocusEvent *event)
+{
+    m_search.clear();
+    QComboBox::focusInEvent(event);
+}
+
+void DBLookupComboBox::focusOutEvent(QFocusEvent *event)
+{
+    m_search.clear();
+    QComboBox::focusOutEvent(event);
+}
+
+void DBLookupComboBox::wheelEvent(QWheelEvent *event)
+{
+    // The wheel scrolls what lies under the box; it chooses nothing.
+    event->ignore();
+}
+
+void DBLookupComboBox::showPopup()
+{
+    QComboBox::showPopup();
+    QWidget *popup = view()->window();
+    if (!popup || popup == window())
+        return;
+    const int width = m_dropDownWidth > 0 ? m_dropDownWidth : this->width();
+    QRect geometry = popup->geometry();
+    geometry.setWidth(width);
+    const QPoint boxLeft = mapToGlobal(QPoint(0, 0));
+    geometry.moveLeft(m_alignRight ? boxLeft.x() + this->width() - width : boxLeft.x());
+    popup->setGeometry(geometry);
+}
+
+} // namespace orv::ctl

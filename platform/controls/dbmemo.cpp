@@ -1,0 +1,152 @@
+#include "dbmemo.h"
+
+#include "dbedit.h"
+#include "dialogs.h"
+#include "fieldlink.h"
+#include "tablecursor.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QScrollBar>
+
+namespace orv::ctl {
+
+DBMemo::DBMemo(QWidget *parent)
+    : QPlainTextEdit(parent)
+    , m_link(new FieldLink(this))
+{
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setTabChangesFocus(true);
+    m_link->setHandOver([this] { m_link->cursor()->setFieldText(m_link->fieldName(), toPlainText()); });
+    connect(m_link, &FieldLink::dataChanged, this, &DBMemo::showField);
+    connect(m_link, &FieldLink::stateChanged, this, &DBMemo::updateEditable);
+    connect(this, &QPlainTextEdit::textChanged, this, &DBMemo::onTextChanged);
+    updateEditable();
+}
+
+void DBMemo::setDataSource(DataSource *source)
+{
+    m_link->setDataSource(source);
+}
+
+DataSource *DBMemo::dataSource() const
+{
+    return m_link->dataSource();
+}
+
+void DBMemo::setDataField(const QString &field)
+{
+    m_link->setFieldName(field);
+}
+
+QString DBMemo::dataField() const
+{
+    return m_link->fieldName();
+}
+
+void DBMemo::setReadOnly(bool on)
+{
+    m_ownReadOnly = on;
+    m_link->setReadOnly(on);
+}
+
+bool DBMemo::isModified() const
+{
+    return m_link->isModified();
+}
+
+void DBMemo::showField()
+{
+    const QString text = m_link->fieldText();
+    updateEditable();
+    if (text == toPlainText())
+        return;
+    m_showing = true;
+    setPlainText(text);
+    m_showing = false;
+}
+
+void DBMemo::updateEditable()
+{
+    QPlainTextEdit::setReadOnly(m_ownReadOnly || !m_link->canModify());
+}
+
+bool DBMemo::startEditing()
+{
+    bool editing = false;
+    guarded([&] { editing = m_link->edit(); });
+    return editing;
+}
+
+void DBMemo::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (m_link->isModified()) {
+            m_link->reset();
+            event->accept();
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    const bool newLine = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const bool tab = event->key() == Qt::Key_Tab && wantTabs();
+    if ((changesText(event) || newLine || tab) && !m_link->isEditing() && !isReadOnly()) {
+        if (!startEditing()) {
+            event->accept();
+            return;
+        }
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void DBMemo::inputMethodEvent(QInputMethodEvent *event)
+{
+    if (!event->commitString().isEmpty() && !m_link->isEditing() && !startEditing()) {
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::inputMethodEvent(event);
+}
+
+void DBMemo::insertFromMimeData(const QMimeData *source)
+{
+    if (!m_link->isEditing() && !startEditing())
+        return;
+    QPlainTextEdit::insertFromMimeData(source);
+}
+
+void DBMemo::onTextChanged()
+{
+    if (m_showing)
+        return;
+    if (!m_link->isEditing()) {
+        // A change that came in another way (the context menu).
+        const QString typed = toPlainText();
+        if (!startEditing()) {
+            m_link->reset();
+            return;
+        }
+        if (toPlainText() != typed) {
+            m_showing = true;
+            setPlainText(typed);
+            m_showing = false;
+        }
+    }
+    m_link->setModified();
+}
+
+void DBMemo::focusOutEvent(QFocusEvent *event)
+{
+    QPlainTextEdit::focusOutEvent(event);
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+        return;
+    if (!m_link->isModified())
+        return;
+    if (!guarded([this] { m_link->updateRecord(); }))
+        setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace orv::ctl

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "datasource.h"
+#include "tablecursor.h"
+
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+class QToolButton;
+
+namespace orv::ctl {
+
+// The record navigator: a row of picture buttons that move, add, delete,
+// edit, save and abandon rows of the bound cursor. The buttons keep a fixed
+// order; a form chooses which are visible and gives their hints in the same
+// order. Buttons are enabled by the cursor's state; a click leaves the
+// keyboard focus where it was. Delete asks "Slet denne post?" first.
+class DBNavigator : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum Button { First, Prior, Next, Last, Insert, Delete, Edit, Post, Cancel, Refresh };
+    static constexpr int ButtonCount = 10;
+
+    explicit DBNavigator(QWidget *parent = nullptr);
+
+    void setDataSource(DataSource *source);
+    DataSource *dataSource() const { return m_source; }
+
+    // The visible buttons; they keep the fixed order whatever the list's order.
+    void setVisibleButtons(const QList<Button> &buttons);
+    QList<Button> visibleButtons() const;
+    // Hints of the ten buttons in their fixed order; missing ones are empty.
+    void setHints(const QStringList &hints);
+    QStringList hints() const { return m_hints; }
+    // Delete asks before deleting (the default).
+    void setConfirmDelete(bool on) { m_confirmDelete = on; }
+    bool confirmDelete() const { return m_confirmDelete; }
+
+    QToolButton *button(Button which) const { return m_buttons.at(which); }
+
+    // Does what a click on the button does (whether it is enabled or not).
+    // Throws orv::Error.
+    void doAction(Button which);
+
+signals:
+    // After a click's action ran to its end.
+    void clicked(orv::ctl::DBNavigator::Button which);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void rebind();
+    void updateButtons();
+    void layoutButtons();
+    void onClicked(Button which);
+
+    QPointer<DataSource> m_source;
+    QPointer<db::TableCursor> m_cursor;
+    QList<QMetaObject::Connection> m_connections;
+    QList<QToolButton *> m_buttons;
+    QStringList m_hints;
+    bool m_confirmDelete = true;
+};
+
+} // namespace orv::ctl

@@ -1,0 +1,144 @@
+#include "dialogs.h"
+
+#include "error.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QWidget>
+
+namespace orv::ctl {
+
+namespace {
+
+QString g_title;
+DialogAnswerer *g_answerer = nullptr;
+
+const QString kOk = QStringLiteral("OK");
+const QString kCancel = QStringLiteral("Annuller");
+
+QWidget *dialogParent()
+{
+    if (QWidget *w = QApplication::activeModalWidget())
+        return w;
+    return QApplication::activeWindow();
+}
+
+// Shows one box, or hands it to the answerer; the index of the chosen button.
+int ask(DialogRequest::Kind kind, const QString &caption, const QString &text, const QStringList &buttons)
+{
+    DialogRequest request;
+    request.kind = kind;
+    request.caption = caption;
+    request.text = text;
+    request.buttons = buttons;
+    if (g_answerer)
+        return g_answerer->answer(request);
+
+    QMessageBox box(dialogParent());
+    box.setWindowTitle(caption);
+    box.setText(text);
+    switch (kind) {
+    case DialogRequest::Kind::ErrorBox:
+    case DialogRequest::Kind::Error:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case DialogRequest::Kind::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case DialogRequest::Kind::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case DialogRequest::Kind::Confirmation:
+        box.setIcon(QMessageBox::Question);
+        break;
+    }
+    QList<QPushButton *> pushButtons;
+    for (int i = 0; i < buttons.size(); ++i) {
+        const auto role = i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole;
+        pushButtons << box.addButton(buttons.at(i), role);
+    }
+    if (!pushButtons.isEmpty()) {
+        box.setDefaultButton(pushButtons.first());
+        box.setEscapeButton(pushButtons.last());
+    }
+    box.exec();
+    const int chosen = int(pushButtons.indexOf(qobject_cast<QPushButton *>(box.clickedButton())));
+    // Closing the box otherwise counts as its last button (Annuller, or the one OK).
+    return chosen < 0 ? int(buttons.size()) - 1 : chosen;
+}
+
+} // namespace
+
+void setApplicationTitle(const QString &title)
+{
+    g_title = title;
+}
+
+QString applicationTitle()
+{
+    return g_title.isEmpty() ? QCoreApplication::applicationName() : g_title;
+}
+
+void setDialogAnswerer(DialogAnswerer *answerer)
+{
+    g_answerer = answerer;
+}
+
+DialogAnswerer *dialogAnswerer()
+{
+    return g_answerer;
+}
+
+void showError(const Error &error)
+{
+    ask(DialogRequest::Kind::ErrorBox, applicationTitle(), error.displayText(), {kOk});
+}
+
+void showError(const QString &message)
+{
+    showError(Error(message));
+}
+
+void information(const QString &text)
+{
+    ask(DialogRequest::Kind::Information, QStringLiteral("Information"), text, {kOk});
+}
+
+void warning(const QString &text)
+{
+    ask(DialogRequest::Kind::Warning, QStringLiteral("Advarsel"), text, {kOk});
+}
+
+void error(const QString &text)
+{
+    ask(DialogRequest::Kind::Error, QStringLiteral("Fejl"), text, {kOk});
+}
+
+bool confirm(const QString &text)
+{
+    return ask(DialogRequest::Kind::Confirmation, QStringLiteral("Bekræft"), text, {kOk, kCancel}) == 0;
+}
+
+QString openFile(const QString &caption, const QString &filter, const QString &folder)
+{
+    if (g_answerer)
+        return g_answerer->openFile(FileRequest{caption, filter, folder});
+    return QFileDialog::getOpenFileName(dialogParent(), caption, folder, filter);
+}
+
+bool guarded(const std::function<void()> &handler)
+{
+    try {
+        handler();
+        return true;
+    } catch (const Error &e) {
+        showError(e);
+    } catch (const std::exception &e) {
+        showError(QString::fromUtf8(e.what()));
+    }
+    return false;
+}
+
+} // namespace orv::ctl

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace orv {
+class Error;
+}
+
+namespace orv::ctl {
+
+// The program's own dialogs. Every text the platform shows itself is Danish:
+// message boxes captioned "Advarsel", "Fejl", "Information" and "Bekræft"
+// with the buttons "OK" and "Annuller", and the standard error box, captioned
+// with the application title, with one "OK".
+
+// The application title: the caption of the error box. Until it is set, the
+// application's name.
+void setApplicationTitle(const QString &title);
+QString applicationTitle();
+
+// What a dialog is about to ask; handed to the answerer instead of a person.
+struct DialogRequest
+{
+    enum class Kind { ErrorBox, Error, Warning, Information, Confirmation };
+    Kind kind = Kind::Information;
+    QString caption;
+    QString text;
+    QStringList buttons; // in the order shown; the first is the default
+};
+
+struct FileRequest
+{
+    QString caption;
+    QString filter; // Qt form: "Billeder (*.bmp)"
+    QString folder;
+};
+
+// The seam through which tests (and only tests) answer the dialogs without a
+// person. While an answerer is set no dialog is shown: the answerer is told
+// what would have been asked and gives the answer.
+class DialogAnswerer
+{
+public:
+    virtual ~DialogAnswerer() = default;
+    // The index of the button chosen, in request.buttons.
+    virtual int answer(const DialogRequest &request) = 0;
+    // The chosen file, or the empty text for a cancelled dialog.
+    virtual QString openFile(const FileRequest &request) = 0;
+};
+
+// Installs an answerer (not owned); nullptr shows real dialogs again.
+void setDialogAnswerer(DialogAnswerer *answerer);
+DialogAnswerer *dialogAnswerer();
+
+// An answerer that records every request and answers from queues: the next
+// button index (default 0, "OK") and the next file (default: cancelled).
+class RecordingAnswerer : public DialogAnswerer
+{
+public:
+    RecordingAnswerer() { setDialogAnswerer(this); }
+    ~RecordingAnswerer() override
+    {
+        if (dialogAnswerer() == this)
+            setDialogAnswerer(nullptr);
+    }
+    RecordingAnswerer(const RecordingAnswerer &) = delete;
+    RecordingAnswerer &operator=(const RecordingAnswerer &) = delete;
+
+    QList<DialogRequest> requests;
+    QList<FileRequest> fileRequests;
+    QList<int> nextAnswers;
+    QStringList nextFiles;
+    // Called while a dialog would be open, for tests that look at the state
+    // of the program at that moment.
+    std::function<void(const DialogRequest &)> onRequest;
+
+    int answer(const DialogRequest &request) override
+    {
+        requests.append(request);
+        if (onRequest)
+            onRequest(request);
+        return nextAnswers.isEmpty() ? 0 : nextAnswers.takeFirst();
+    }
+    QString openFile(const FileRequest &request) override
+    {
+        fileRequests.append(request);
+        return nextFiles.isEmpty() ? QString() : nextFiles.takeFirst();
+    }
+    void clear()
+    {
+        requests.clear();
+        fileRequests.clear();
+    }
+};
+
+// The standard error box: caption the application title, error icon, one OK,
+// the error's text ("Source: message" with a full stop added when missing).
+void showError(const Error &error);
+void showError(const QString &message);
+
+// Message boxes with one OK.
+void information(const QString &text); // "Information"
+void warning(const QString &text);     // "Advarsel"
+void error(const QString &text);       // "Fejl"
+// "Bekræft" with "OK" and "Annuller"; true for OK.
+bool confirm(const QString &text);
+
+// The open-file dialog; the chosen path, or the empty text when cancelled.
+QString openFile(const QString &caption, const QString &filter, const QString &folder = {});
+
+// Runs an event handler: an error it throws ends it and is shown in the
+// standard error box, so no exception crosses the event loop. True when the
+// handler ran to its end.
+bool guarded(const std::function<void()> &handler);
+
+} // namespace orv::ctl
