@@ -119,10 +119,16 @@ private:
 };
 
 DBGrid::DBGrid(QWidget *parent)
+    : DBGrid(new DBGridModel, parent)
+{
+}
+
+DBGrid::DBGrid(DBGridModel *model, QWidget *parent)
     : QTableView(parent)
-    , m_model(new DBGridModel(this))
+    , m_model(model)
     , m_delegate(new GridDelegate(this))
 {
+    m_model->setParent(this);
     setModel(m_model);
     setItemDelegate(m_delegate);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -412,6 +418,10 @@ void DBGrid::keyPressEvent(QKeyEvent *event)
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        if (state() == QAbstractItemView::EditingState) {
+            event->accept(); // the cell editor closes by itself
+            return;
+        }
         if (editable && currentIndex().isValid() && (m_model->flags(currentIndex()) & Qt::ItemIsEditable))
             edit(currentIndex(), QAbstractItemView::EditKeyPressed, event);
         event->accept();

@@ -51,6 +51,9 @@ public:
     void setCurrentColumn(int column);
 
 protected:
+    // For a grid over a model of a class derived from DBGridModel (taken over).
+    DBGrid(DBGridModel *model, QWidget *parent);
+
     void keyPressEvent(QKeyEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void commitData(QWidget *editor) override;

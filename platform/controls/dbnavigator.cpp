@@ -142,6 +142,11 @@ void DBNavigator::layoutButtons()
     }
 }
 
+QSize DBNavigator::sizeHint() const
+{
+    return QSize(25 * std::max<int>(1, int(visibleButtons().size())), 25);
+}
+
 void DBNavigator::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);

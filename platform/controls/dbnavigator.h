@@ -42,6 +42,8 @@ public:
 
     QToolButton *button(Button which) const { return m_buttons.at(which); }
 
+    QSize sizeHint() const override;
+
     // Does what a click on the button does (whether it is enabled or not).
     // Throws orv::Error.
     void doAction(Button which);
