@@ -19,6 +19,7 @@
 #include <QMetaProperty>
 #include <QScrollArea>
 #include <QSet>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -164,8 +165,7 @@ QString encodeLanguageValue(const QString &text)
     bool inCodes = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
-        const bool hashAfterQuote =
-            c == QLatin1Char('#') && ((i == 0) || text.at(i - 1) == QLatin1Char('"'));
+        const bool hashAfterQuote = c == QLatin1Char('#') && ((i == 0) || text.at(i - 1) == QLatin1Char('"'));
         if (c.unicode() < 0x20 || hashAfterQuote) {
             if (!inCodes)
                 out += QLatin1Char('"'); // closes the part; the code list follows
@@ -272,7 +272,7 @@ LanguageFile LanguageFile::parse(const QString &text)
 {
     LanguageFile file;
     Section *current = nullptr;
-    QHash<QString, int> sectionIndex;     // folded name -> index in m_sections
+    QHash<QString, int> sectionIndex; // folded name -> index in m_sections
     QList<QSet<QString>> seenKeys; // per section: the folded keys it has
 
     const qsizetype n = text.size();
@@ -406,7 +406,8 @@ GeneralSettings GeneralSettings::read(const LanguageFile &file)
     static const QString section = QStringLiteral("General Settings");
     GeneralSettings settings;
     bool ok = false;
-    const int mode = decodeLanguageValue(file.value(section, QStringLiteral("BiDiMode"), QStringLiteral("0"))).toInt(&ok);
+    const int mode
+        = decodeLanguageValue(file.value(section, QStringLiteral("BiDiMode"), QStringLiteral("0"))).toInt(&ok);
     settings.biDiMode = (ok && mode >= 1 && mode <= 3) ? mode : 0;
     settings.fontCharSet = fontCharSetFromName(
         decodeLanguageValue(file.value(section, QStringLiteral("FontCharSet"), QStringLiteral("DEFAULT_CHARSET"))));
@@ -555,9 +556,27 @@ bool ownsItsParts(const QWidget *w)
            || qobject_cast<const QTabBar *>(w) || isPlatformControl(w);
 }
 
+// The children of an object in order. A stacked widget (the pages of a tab
+// widget) reorders its children as pages are raised, so its pages come in
+// page order.
+QObjectList orderedChildren(const QObject *parent)
+{
+    const auto *stack = qobject_cast<const QStackedWidget *>(parent);
+    if (!stack)
+        return parent->children();
+    QObjectList list;
+    for (int i = 0; i < stack->count(); ++i)
+        list << stack->widget(i);
+    for (QObject *child : parent->children()) {
+        if (!list.contains(child))
+            list << child;
+    }
+    return list;
+}
+
 void collectComponents(const QObject *parent, QList<QObject *> &out)
 {
-    for (QObject *child : parent->children()) {
+    for (QObject *child : orderedChildren(parent)) {
         auto *widget = qobject_cast<QWidget *>(child);
         if (!widget && !qobject_cast<QAction *>(child))
             continue;
@@ -841,8 +860,8 @@ void TQFormLocalizer::takeSnapshot()
         for (Prop prop : {Prop::Caption, Prop::Hint, Prop::Columns}) {
             if (!hasProp(o, isForm, prop) || (!isForm && isData(o, prop)))
                 continue;
-            const QString text = prop == Prop::Columns ? orv::formatColumnList(columnTitles(gridOf(o)))
-                                                       : textOf(o, isForm, prop);
+            const QString text
+                = prop == Prop::Columns ? orv::formatColumnList(columnTitles(gridOf(o))) : textOf(o, isForm, prop);
             if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == QLatin1Char(' '); }))
                 continue; // empty or only spaces
             m_snapshot.append({keyPrefix + propName(prop), orv::encodeLanguageValue(text)});

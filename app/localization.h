@@ -5,11 +5,11 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
 class QAction;
 class QByteArray;
 class QLabel;
-class QWidget;
 class TQFormLocalizer;
 
 namespace orv {
