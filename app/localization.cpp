@@ -76,16 +76,17 @@ bool isDecimal(QStringView piece)
 // character are dropped like codes that are not numbers.
 void appendCode(QString &out, QStringView piece)
 {
-    if (!isDecimal(piece) || piece.size() > 7)
+    bool ok = false;
+    const qulonglong code = isDecimal(piece) ? piece.toULongLong(&ok) : 0;
+    if (!ok)
         return;
-    const uint code = piece.toUInt();
     if (code <= 0xFF) {
         out += windows1252Char(uchar(code));
         return;
     }
     if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
         return;
-    const char32_t ucs4 = code;
+    const char32_t ucs4 = char32_t(code);
     out += QString::fromUcs4(&ucs4, 1);
 }
 
@@ -833,9 +834,14 @@ QString TQFormLocalizer::presentText(const QString &key) const
 
 bool TQFormLocalizer::applyEntry(const QString &key, const QString &value)
 {
+    return apply(key, value, components());
+}
+
+bool TQFormLocalizer::apply(const QString &key, const QString &value, const QList<QObject *> &components)
+{
     if (!m_form || value.isEmpty())
         return false;
-    const Target t = resolve(m_form, components(), key);
+    const Target t = resolve(m_form, components, key);
     if (!t.object)
         return false;
     const QString text = orv::decodeLanguageValue(value);
@@ -890,16 +896,17 @@ void TQFormLocalizer::translate(const orv::LanguageFile &file)
     applyGeneralSettings(orv::GeneralSettings::read(file));
     if (!m_form)
         return;
-    const QString section = m_form->objectName();
-    for (const orv::LanguageEntry &entry : file.entries(section))
-        applyEntry(entry.key, entry.value);
+    const QList<QObject *> all = components();
+    for (const orv::LanguageEntry &entry : file.entries(m_form->objectName()))
+        apply(entry.key, entry.value, all);
 }
 
 void TQFormLocalizer::restoreSnapshot()
 {
     const QList<orv::LanguageEntry> entries = std::exchange(m_snapshot, {});
+    const QList<QObject *> all = components();
     for (const orv::LanguageEntry &entry : entries)
-        applyEntry(entry.key, entry.value);
+        apply(entry.key, entry.value, all);
 }
 
 // ---------------------------------------------------------------------------

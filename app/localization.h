@@ -286,6 +286,8 @@ public:
     QList<QObject *> components() const;
 
 private:
+    bool apply(const QString &key, const QString &value, const QList<QObject *> &components);
+
     QPointer<QWidget> m_form;
     QPointer<TQLanguageSource> m_source;
     QList<orv::LanguageEntry> m_snapshot;

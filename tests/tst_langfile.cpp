@@ -249,6 +249,10 @@ void tst_LangFile::decode_data()
     QTest::newRow("code in the page") << "\"x\"#128\"y\"" << QString::fromUtf8("x€y");
     QTest::newRow("Latin-1 code") << "\"\"#230#248#229\"\"" << QString::fromUtf8("æøå");
     QTest::newRow("Unicode code") << "\"x\"#8364\"y\"" << QString::fromUtf8("x€y");
+    QTest::newRow("leading zeros") << "\"x\"#000000065\"y\""
+                                   << "xAy";
+    QTest::newRow("surrogate code dropped") << "\"x\"#55296\"y\""
+                                            << "xy";
     QTest::newRow("code beyond Unicode dropped") << "\"x\"#99999999\"y\""
                                                  << "xy";
     QTest::newRow("codes after plain text") << "abc\"#33\""

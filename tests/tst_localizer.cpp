@@ -262,6 +262,8 @@ private slots:
     void translatedProperty();
     void ignoredEntries_data();
     void ignoredEntries();
+    void presentText_data();
+    void presentText();
     void columnsWithThreeItems();
     void columnsOfAPlainTableView();
     void twoLineValue();
@@ -521,8 +523,10 @@ void tst_Localizer::translatedProperty()
     writeFile(QStringLiteral("Norsk.lng"), file);
 
     QCOMPARE(readWhere(w.get(), object, where), danish);
+    QCOMPARE(w->QFormLocalizer1->presentText(key), danish);
     w->chooseLanguage(1);
     QCOMPARE(readWhere(w.get(), object, where), translated);
+    QCOMPARE(w->QFormLocalizer1->presentText(key), translated);
     w->chooseLanguage(-1);
     QCOMPARE(readWhere(w.get(), object, where), danish);
 }
@@ -574,6 +578,41 @@ void tst_Localizer::ignoredEntries()
     // Back to Danish changes nothing either.
     w->chooseLanguage(-1);
     QCOMPARE(w->allTexts(), before);
+}
+
+void tst_Localizer::presentText_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("property");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("window title") << "Caption" << true << "Orvinta";
+    QTest::newRow("window hint, empty") << "Hint" << true << "";
+    QTest::newRow("group box without caption") << "GroupBox3.Caption" << true << "";
+    QTest::newRow("label without hint") << "Label6.Hint" << true << "";
+    QTest::newRow("grid columns") << "DBGrid3.Columns" << true << orv::formatColumnList(kGridTitles);
+    QTest::newRow("plain table columns") << "dbgrid4.columns" << true << "Land,Regent";
+    QTest::newRow("search field") << "SoegLabel.Caption" << false << "";
+    QTest::newRow("search field hint is a text") << "SoegLabel.Hint" << true << "";
+    QTest::newRow("help target") << "Help1.Hint" << false << "";
+    QTest::newRow("panel") << "Panel1.Caption" << false << "";
+    QTest::newRow("data text") << "DBText7.Caption" << false << "";
+    QTest::newRow("navigator button") << "Insert.Hint" << false << "";
+    QTest::newRow("unknown component") << "Label99.Caption" << false << "";
+    QTest::newRow("other property") << "Label6.Font" << false << "";
+    QTest::newRow("window columns") << "Columns" << false << "";
+}
+
+void tst_Localizer::presentText()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, property);
+    QFETCH(QString, text);
+
+    const QString present = w->QFormLocalizer1->presentText(key);
+    QCOMPARE(!present.isNull(), property);
+    if (property)
+        QCOMPARE(present, text);
 }
 
 // ---------------------------------------------------------------------------
