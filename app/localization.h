@@ -28,7 +28,7 @@ namespace orv {
 // twice continues the section of its first occurrence.
 // ---------------------------------------------------------------------------
 
-// The text of Windows-1252 bytes: 0x80-0x9F are the code page's specials
+// The text of Windows-1252 bytes: 0x80-0x9F are the code page's own signs
 // (the five codes it leaves free stand for the control characters of the
 // same number), all other bytes are Latin-1.
 QString fromWindows1252(const QByteArray &bytes);
