@@ -2,16 +2,53 @@
 
 #include <QMainWindow>
 
+#include <functional>
+
 class QAction;
-class QLabel;
+class QGroupBox;
+class QLineEdit;
 class QMenu;
+class QMenuBar;
 class QTabWidget;
 class QWidget;
 class TDM;
+class TFormResizer;
+class TImage;
+class TImageList;
+class TLabel;
+class TOpenDialog;
+class TPanel;
 class TQLanguageSource;
+class TRxLabel;
+class TSpeedButton;
+class TSpinEdit;
+class TToolBar;
+class TToolButton;
+
+namespace orv::ctl {
+class DBCheckBox;
+class DBEdit;
+class DBGrid;
+class DBImage;
+class DBLookupComboBox;
+class DBMemo;
+class DBNavigator;
+class DBRadioGroup;
+class DBText;
+} // namespace orv::ctl
 
 // The main window. Its components carry their design names as object names,
 // because the language files address them by name.
+//
+// The window's size is the size of the area inside its frame (menu bar
+// included); the design's 1024 x 768 is that size here, and it is the
+// reference the proportional resizer records at creation. Every control is
+// placed by its design bounds at that size; strips aligned to an edge of
+// their parent and controls that fill their parent are placed by their
+// alignment (alignment.h).
+//
+// The building of the window is split by area: the shell (menus, tool bar,
+// search row, tab control) in Unit1.cpp, and one file per tab.
 class TForm1 : public QMainWindow
 {
     Q_OBJECT
@@ -20,17 +57,21 @@ public:
     explicit TForm1(QWidget *parent = nullptr);
     ~TForm1() override;
 
-    // The data module is created after the window and handed to it.
+    // The data module is created after the window and handed to it: the
+    // data-bound controls are bound to its sources here, and its focus
+    // requests answered.
     void setDataModule(TDM *dm);
+    TDM *dataModule() const { return m_dm; }
 
-    // Components
-    QTabWidget *PageControl1 = nullptr;
-    QWidget *TabSheet1 = nullptr;
-    QWidget *TabSheet2 = nullptr;
-    QWidget *TabSheet4 = nullptr;
-    QWidget *TabSheet5 = nullptr;
-    QLabel *Sproget = nullptr;
+    // --- Components -------------------------------------------------------
+
+    // Main menu
+    QMenuBar *MainMenu1 = nullptr;
     QMenu *Filer1 = nullptr;
+    QMenu *Udskrivning1 = nullptr;
+    QAction *Orvintaen1 = nullptr;
+    QAction *Dataplacering1 = nullptr;
+    QAction *N1 = nullptr;
     QAction *Exit1 = nullptr;
     QMenu *Sprog1 = nullptr;
     QAction *Dansk = nullptr;
@@ -38,15 +79,211 @@ public:
     QAction *Norsk = nullptr;
     QAction *Svensk = nullptr;
     QAction *Deutsch = nullptr;
+    QMenu *Selektering1 = nullptr;
+    QAction *Land = nullptr;
+    QAction *Aar1 = nullptr;
+    QAction *Regent2 = nullptr;
+    QAction *Legering2 = nullptr;
+    QAction *Jubi1 = nullptr;
+    QAction *Visalle1 = nullptr;
     QMenu *Hjlp1 = nullptr;
     QAction *Help1 = nullptr;
-    TQLanguageSource *QLanguageSource1 = nullptr;
+    QAction *Omskrmstrrelser1 = nullptr;
+    QAction *Vejledning1 = nullptr;
+    QAction *Information1 = nullptr;
+    QAction *Afslut1 = nullptr;
 
-    // Handlers
+    // Tool bar
+    TToolBar *ToolBar1 = nullptr;
+    TToolButton *LandIndexBtn = nullptr;
+    TToolButton *RegentIndexBtn = nullptr;
+    TToolButton *AarstalIndexBtn = nullptr;
+    TToolButton *LegeringIndexBtn = nullptr;
+    TToolButton *LandBtn = nullptr;
+    TToolButton *AarBtn = nullptr;
+    TToolButton *AlleBtn = nullptr;
+    TToolButton *ToolButton6 = nullptr;
+    TToolButton *ToolButton9 = nullptr;
+    TImageList *ImageList1 = nullptr;
+
+    // Search row
+    TPanel *Panel1 = nullptr;
+    TLabel *Label6 = nullptr;
+    QLineEdit *Find = nullptr;
+    TSpeedButton *SpeedButton10 = nullptr;
+    TLabel *SoegLabel = nullptr;
+
+    QTabWidget *PageControl1 = nullptr;
+    QWidget *TabSheet1 = nullptr;
+    QWidget *TabSheet2 = nullptr;
+    QWidget *TabSheet4 = nullptr;
+    QWidget *TabSheet5 = nullptr;
+
+    // "Lande"
+    TRxLabel *RxLabel1 = nullptr;
+    QGroupBox *GroupBox1 = nullptr;
+    orv::ctl::DBEdit *DBEdit1 = nullptr;
+    TLabel *Label4 = nullptr;
+    orv::ctl::DBEdit *DBEdit3 = nullptr;
+    orv::ctl::DBEdit *DBEdit6 = nullptr;
+    TSpeedButton *SpeedButton1 = nullptr;
+    TSpeedButton *SpeedButton2 = nullptr;
+    TSpeedButton *SpeedButton3 = nullptr;
+    TPanel *Panel2 = nullptr;
+    orv::ctl::DBGrid *DBGrid1 = nullptr;
+    TSpeedButton *SpeedButton4 = nullptr;
+    TSpeedButton *SpeedButton5 = nullptr;
+    TLabel *Sproget = nullptr;
+
+    // "Registreringer"
+    TPanel *Panel6 = nullptr;
+    TLabel *Label5 = nullptr;
+    orv::ctl::DBEdit *DBEdit10 = nullptr;
+    TImage *Image3 = nullptr;
+    TPanel *Panel7 = nullptr;
+    QGroupBox *GroupBox2 = nullptr;
+    TLabel *Label1 = nullptr;
+    orv::ctl::DBEdit *DBEdit4 = nullptr;
+    TLabel *Label8 = nullptr;
+    orv::ctl::DBEdit *DBEdit7 = nullptr;
+    orv::ctl::DBCheckBox *DBCheckBox1 = nullptr;
+    TLabel *Label2 = nullptr;
+    orv::ctl::DBEdit *DBEdit5 = nullptr;
+    TLabel *Label3 = nullptr;
+    orv::ctl::DBEdit *DBEdit2 = nullptr;
+    TLabel *Label15 = nullptr;
+    orv::ctl::DBEdit *DBEdit11 = nullptr;
+    TLabel *Label22 = nullptr;
+    orv::ctl::DBEdit *DBEdit12 = nullptr;
+    orv::ctl::DBText *DBText2 = nullptr;
+    orv::ctl::DBText *DBText3 = nullptr;
+    TLabel *Label9 = nullptr;
+    orv::ctl::DBEdit *DBEdit8 = nullptr;
+    orv::ctl::DBEdit *DBEdit9 = nullptr;
+    TLabel *Label7 = nullptr;
+    orv::ctl::DBMemo *DBMemo1 = nullptr;
+    orv::ctl::DBRadioGroup *DBRadioGroup1 = nullptr;
+    orv::ctl::DBNavigator *DBNavigator1 = nullptr;
+    QGroupBox *GroupBox5 = nullptr;
+    TSpinEdit *SpinEdit4 = nullptr;
+    TLabel *Label12 = nullptr;
+    orv::ctl::DBLookupComboBox *DBLookupComboBox1 = nullptr;
+    TLabel *Label19 = nullptr;
+    orv::ctl::DBLookupComboBox *DBLookupComboBox2 = nullptr;
+    TLabel *Label20 = nullptr;
+    TLabel *Label13 = nullptr;
+    orv::ctl::DBImage *DBImage1 = nullptr;
+    TSpeedButton *SpeedButton15 = nullptr;
+    TSpeedButton *SpeedButton16 = nullptr;
+    TSpeedButton *SpeedButton17 = nullptr;
+    TLabel *Label14 = nullptr;
+    orv::ctl::DBImage *DBImage2 = nullptr;
+    TSpeedButton *SpeedButton7 = nullptr;
+    TSpeedButton *SpeedButton8 = nullptr;
+    TSpeedButton *SpeedButton9 = nullptr;
+    TOpenDialog *OpenDialog1 = nullptr;
+
+    // "Oversigt"
+    TPanel *Panel14 = nullptr;
+    TLabel *Label10 = nullptr;
+    TLabel *Label11 = nullptr;
+    orv::ctl::DBGrid *DBGrid3 = nullptr;
+    TPanel *Panel13 = nullptr;
+
+    // "Diverse"
+    QGroupBox *GroupBox3 = nullptr;
+    TPanel *Panel10 = nullptr;
+    TLabel *Label16 = nullptr;
+    TLabel *Label21 = nullptr;
+    orv::ctl::DBText *DBText7 = nullptr;
+    TPanel *Panel3 = nullptr;
+    orv::ctl::DBMemo *DBMemo3 = nullptr;
+    TPanel *Panel9 = nullptr;
+    orv::ctl::DBNavigator *DBNavigator4 = nullptr;
+    orv::ctl::DBNavigator *DBNavigator5 = nullptr;
+    orv::ctl::DBNavigator *DBNavigator6 = nullptr;
+    TPanel *Panel11 = nullptr;
+    TPanel *Panel4 = nullptr;
+    TLabel *Label17 = nullptr;
+    TLabel *Label18 = nullptr;
+    orv::ctl::DBGrid *DBGrid4 = nullptr;
+    orv::ctl::DBGrid *DBGrid5 = nullptr;
+    TPanel *Panel5 = nullptr;
+    orv::ctl::DBNavigator *DBNavigator2 = nullptr;
+    orv::ctl::DBNavigator *DBNavigator3 = nullptr;
+    TPanel *Panel12 = nullptr;
+    TPanel *Panel8 = nullptr;
+
+    TQLanguageSource *QLanguageSource1 = nullptr;
+    TFormResizer *FormResizer1 = nullptr;
+
+    // --- Handlers ---------------------------------------------------------
+    // Each runs to its end or stops at an error, which the standard error box
+    // shows.
+
+    // The window
     void FormCreate();
     void FormShow();
     void FormClose();
+    void FormResize();
+    void FormActivate();
+    void PageControl1Change();
     void Exit1Click();
+    void ToolButton9Click();
+
+    // Countries
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    void SpeedButton3Click();
+    void DBGrid1DblClick();
+
+    // Coin record
+    void SpinEdit4Change();
+    void SpinEdit4Enter();
+    void SpeedButton15Click();
+    void SpeedButton7Click();
+    void SpeedButton16Click();
+    void SpeedButton17Click();
+    void SpeedButton9Click();
+
+    // Sort orders and selections
+    void LandIndexBtnClick();
+    void RegentIndexBtnClick();
+    void AarstalIndexBtnClick();
+    void LegeringIndexBtnClick();
+    void LandBtnClick();
+    void AarBtnClick();
+    void AlleBtnClick();
+    void Regent2Click();
+    void Legering2Click();
+    void Jubi1Click();
+
+    // Search and the jump to a coin record
+    void FindChange();
+    void FindEnter();
+    void SpeedButton10Click();
+    void DBGrid3DblClick();
+
+    // Languages
+    void DanskClick();
+    void EnglishClick();
+    void NorskClick();
+    void SvenskClick();
+    void DeutschClick();
+
+    // Report, help and information
+    void Orvintaen1Click();
+    void Dataplacering1Click();
+    void SpeedButton4Click();
+    void SpeedButton5Click();
+    void Omskrmstrrelser1Click();
+    void Vejledning1Click();
+
+    // --- Helpers for the handlers -------------------------------------------
+
+    // Makes a tab the active page from the program. Unlike a tab change by the
+    // user, this runs no tab-change handling.
+    void setActivePage(QWidget *sheet);
 
     // Start-up's last step: the show handler, then the window centred on the
     // screen at the size the handler gave it.
@@ -59,13 +296,57 @@ public:
     // size when usable, otherwise the design size bounded by the screen.
     static QSize startSize(int storedHeight, int storedWidth, const QSize &available);
 
+    // The accessible names that come from the labels beside the controls,
+    // read again from the labels' present captions (after a language change,
+    // or after the search prompt changed).
+    void updateAccessibleNames();
+
+    // Gives every menu item without an accelerator the first free letter of
+    // its caption, menu by menu, as the design's menus do by themselves.
+    void rethinkHotkeys();
+
+signals:
+    // A handler of the design is about to run, by its design name.
+    void handlerStarted(const QString &handler);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildDesign();
+    void buildMenu();
+    void buildToolBar(QWidget *client);
+    void buildSearchRow(QWidget *client);
+    void buildLande();
+    void buildRegistreringer();
+    void buildDiverse();
+    void buildOversigt();
+    void bindLande();
+    void bindRegistreringer();
+    void bindOversigt();
+    void bindDiverse();
+    void connectHandlers();
+
+    // Runs a handler body by its design name: errors end it and are shown.
+    void handle(const char *name, const std::function<void()> &body);
+    // Shows the tool bar and the search row's prompt, text and button.
+    void showSearchRow(bool on);
+    // The overview's count label from the overview cursor.
+    void refreshCount();
+    // A selection of the overview by a field of another cursor's current row.
+    void selectBy(const QString &field, const QString &value);
+    // The sort orders: button, index name and field.
+    void sortBy(TToolButton *button, const QString &indexName, const QString &field, int order);
+    // The "Hent" and "Slet" picture buttons.
+    void loadPicture(orv::ctl::DBImage *image);
+    void clearPicture(const QString &field);
 
     TDM *m_dm = nullptr;
+    bool m_selectingInCode = false;
+    QList<std::pair<QWidget *, std::function<QString()>>> m_accessibleNames;
 };
 
 // The one main window of the program.

@@ -1,0 +1,213 @@
+// The "Oversigt" tab: every coin record in one grid, its sort orders and
+// selections, and the jump from a line to its coin record.
+
+#include "Data.h"
+#include "Unit1.h"
+#include "Unit1_design.h"
+#include "dbgrid.h"
+#include "localization.h"
+
+#include <QLineEdit>
+
+using namespace orv::app::design;
+using orv::app::Align;
+
+void TForm1::buildOversigt()
+{
+    QWidget *tab = TabSheet4;
+    Panel14 = strip(tab, "Panel14", Align::Top, 21);
+    Label10 = label(Panel14, "Label10", QStringLiteral("I alt:"), QPoint(714, 2));
+    Label11 = label(Panel14, "Label11", QStringLiteral("0"), QPoint(746, 2));
+    Panel13 = strip(tab, "Panel13", Align::Bottom, 26);
+
+    DBGrid3 = place(new orv::ctl::DBGrid(tab), "DBGrid3");
+    setAlign(DBGrid3, Align::Client);
+    DBGrid3->setColumns({
+        {QStringLiteral("Land"), {}, -1},
+        {QStringLiteral("Aarstal"), QStringLiteral("Årstal"), -1},
+        {QStringLiteral("Regent"), {}, -1},
+        {QStringLiteral("Legering"), {}, -1},
+        {QStringLiteral("Jubilaeum"), QStringLiteral("Jubilæum"), -1},
+        {QStringLiteral("Antal"), {}, -1},
+        {QStringLiteral("Paalydende1"), QStringLiteral("Pålydende1"), -1},
+        {QStringLiteral("Paalydende2"), QStringLiteral("Pålydende2"), -1},
+        {QStringLiteral("Vaerdi1"), QStringLiteral("Konserveringsgrad"), -1},
+    });
+    DBGrid3->setToolTip(QStringLiteral("Dobbeltklik for redigering"));
+    DBGrid3->setAccessibleDescription(DBGrid3->toolTip());
+    m_accessibleNames.append({DBGrid3, [this] { return PageControl1->tabText(PageControl1->indexOf(TabSheet4)); }});
+}
+
+void TForm1::bindOversigt()
+{
+    DBGrid3->setDataSource(m_dm->MontAllSource);
+}
+
+// ---------------------------------------------------------------------------
+// Sort orders
+
+namespace {
+
+enum Order { ByCountry, ByRegent, ByYear, ByAlloy };
+
+// The search prompt of an order in a language (-1 Danish .. 3 German).
+QString prompt(int language, int order)
+{
+    static const char *const texts[5][4] = {
+        {"Find land", "Find regent", "Find årstal", "Find legering"},
+        {"Find country", "Find regent", "Find year", "Find alloy"},
+        {"Find land", "Find regent", "Find årstal", "Find legering"},
+        {"Find land", "Find regent", "Find årstal", "Find legering"},
+        {"Land finden", "Regent finden", "Jahreszahl finden", "Legierung finden"},
+    };
+    return QString::fromUtf8(texts[language + 1][order]);
+}
+
+} // namespace
+
+void TForm1::sortBy(TToolButton *button, const QString &indexName, const QString &field, int order)
+{
+    setActivePage(TabSheet4);
+    for (TToolButton *b : {LandIndexBtn, RegentIndexBtn, AarstalIndexBtn, LegeringIndexBtn})
+        b->setChecked(b == button);
+    Find->setFocus();
+    if (m_dm)
+        m_dm->MontAllTable.setIndexName(indexName);
+    Find->setText(QString());
+    const int language = QLanguageSource1->activeIndex();
+    if (language < -1 || language > 3)
+        return;
+    Label6->setText(prompt(language, order));
+    SoegLabel->setText(field);
+    updateAccessibleNames();
+}
+
+void TForm1::LandIndexBtnClick()
+{
+    handle("LandIndexBtnClick",
+           [this] { sortBy(LandIndexBtn, QStringLiteral("IndexLand"), QStringLiteral("Land"), ByCountry); });
+}
+
+void TForm1::RegentIndexBtnClick()
+{
+    handle("RegentIndexBtnClick",
+           [this] { sortBy(RegentIndexBtn, QStringLiteral("IndexRegent"), QStringLiteral("Regent"), ByRegent); });
+}
+
+void TForm1::AarstalIndexBtnClick()
+{
+    handle("AarstalIndexBtnClick",
+           [this] { sortBy(AarstalIndexBtn, QStringLiteral("IndexAar"), QStringLiteral("Aarstal"), ByYear); });
+}
+
+void TForm1::LegeringIndexBtnClick()
+{
+    handle("LegeringIndexBtnClick",
+           [this] { sortBy(LegeringIndexBtn, QStringLiteral("IndexLeger"), QStringLiteral("Legering"), ByAlloy); });
+}
+
+// ---------------------------------------------------------------------------
+// Selections
+
+void TForm1::selectBy(const QString &field, const QString &value)
+{
+    m_dm->MontAllTable.setFilter(orv::db::equalsFilter(field, value));
+    m_dm->MontAllTable.setFiltered(true);
+}
+
+void TForm1::LandBtnClick()
+{
+    handle("LandBtnClick", [this] {
+        setActivePage(TabSheet4);
+        if (!m_dm)
+            return;
+        selectBy(QStringLiteral("Land"), m_dm->LandTable.fieldText(QStringLiteral("Land")));
+        LandBtn->setChecked(true);
+        AarBtn->setChecked(false);
+        AlleBtn->setChecked(false);
+        refreshCount();
+    });
+}
+
+void TForm1::AarBtnClick()
+{
+    handle("AarBtnClick", [this] {
+        setActivePage(TabSheet4);
+        if (!m_dm)
+            return;
+        selectBy(QStringLiteral("Aarstal"), m_dm->MontTable.fieldText(QStringLiteral("Aarstal")));
+        LandBtn->setChecked(false);
+        AarBtn->setChecked(true);
+        AlleBtn->setChecked(false);
+        refreshCount();
+    });
+}
+
+void TForm1::AlleBtnClick()
+{
+    handle("AlleBtnClick", [this] {
+        setActivePage(TabSheet4);
+        if (!m_dm)
+            return;
+        m_dm->MontAllTable.setFiltered(false);
+        LandBtn->setChecked(false);
+        AarBtn->setChecked(false);
+        AlleBtn->setChecked(true);
+        refreshCount();
+    });
+}
+
+void TForm1::Regent2Click()
+{
+    handle("Regent2Click", [this] {
+        if (!m_dm)
+            return;
+        selectBy(QStringLiteral("Regent"), m_dm->MontTable.fieldText(QStringLiteral("Regent")));
+        for (TToolButton *b : {LandBtn, AarBtn, AlleBtn})
+            b->setChecked(false);
+    });
+}
+
+void TForm1::Legering2Click()
+{
+    handle("Legering2Click", [this] {
+        if (!m_dm)
+            return;
+        selectBy(QStringLiteral("Legering"), m_dm->MontTable.fieldText(QStringLiteral("Legering")));
+        for (TToolButton *b : {LandBtn, AarBtn, AlleBtn})
+            b->setChecked(false);
+    });
+}
+
+void TForm1::Jubi1Click()
+{
+    handle("Jubi1Click", [this] {
+        if (!m_dm)
+            return;
+        selectBy(QStringLiteral("Jubilaeum"), m_dm->MontTable.fieldText(QStringLiteral("Jubilaeum")));
+        for (TToolButton *b : {LandBtn, AarBtn, AlleBtn})
+            b->setChecked(false);
+    });
+}
+
+// ---------------------------------------------------------------------------
+// The search row's focus and the jump to a coin record
+
+void TForm1::FindEnter()
+{
+    handle("FindEnter", [this] { setActivePage(TabSheet4); });
+}
+
+void TForm1::DBGrid3DblClick()
+{
+    handle("DBGrid3DblClick", [this] {
+        if (!m_dm)
+            return;
+        const QString keys = QStringLiteral("Land;Aarstal;Regent;Legering;Jubilaeum");
+        QStringList values;
+        for (const QString &field : keys.split(QLatin1Char(';')))
+            values << m_dm->MontAllTable.fieldText(field);
+        m_dm->MontTable.locate(keys, values);
+        setActivePage(TabSheet2);
+    });
+}
