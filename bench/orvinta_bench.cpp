@@ -3,14 +3,18 @@
 // on a generated collection of 100,000 coins. Pairs are named
 // <operation>/orvinta and <operation>/sqlite.
 
+#include "Data.h"
+#include "Unit1.h"
 #include "benchsupport.h"
+#include "dialogs.h"
+#include "easyfind.h"
 #include "generator.h"
 #include "schema.h"
 #include "tablecursor.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -85,13 +89,14 @@ struct Order
 {
     const char *index;
     const char *orderBy;
+    const char *field; // the search field that goes with the order
 };
 const Order kOrders[] = {
-    {"", "rowid"},
-    {"IndexLand", "Land COLLATE DANISH, Regnr"},
-    {"IndexRegent", "Regent COLLATE DANISH, Regnr"},
-    {"IndexAar", "Aarstal, Regnr"},
-    {"IndexLeger", "Legering COLLATE DANISH, Regnr"},
+    {"", "rowid", "Land"},
+    {"IndexLand", "Land COLLATE DANISH, Regnr", "Land"},
+    {"IndexRegent", "Regent COLLATE DANISH, Regnr", "Regent"},
+    {"IndexAar", "Aarstal, Regnr", "Aarstal"},
+    {"IndexLeger", "Legering COLLATE DANISH, Regnr", "Legering"},
 };
 
 QByteArray orderedIds(const Order &o, const char *where = "")
@@ -319,6 +324,120 @@ void open_country_coins_sqlite(benchmark::State &state)
     }
 }
 
+// The incremental search on the overview in country order: a key whose first
+// match is the last coin, a key that matches nothing, and find next.
+const char *const kSearchKeys[] = {"ålan", "qqq"};
+
+void search_orvinta(benchmark::State &state)
+{
+    auto all = openCursor("MontAllTable", "MontReg.DB");
+    all->setIndexName(QStringLiteral("IndexLand"));
+    TEasyFind find;
+    find.setCursor(all.get());
+    find.SearchField = QStringLiteral("Land");
+    find.SearchKey = QString::fromUtf8(kSearchKeys[state.range(0)]);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(find.search());
+}
+void search_sqlite(benchmark::State &state)
+{
+    RawDb raw("MontReg.DB");
+    const QByteArray key = QString::fromUtf8(kSearchKeys[state.range(0)]).toUpper().toUtf8();
+    const QByteArray sql = "SELECT rowid FROM MontReg WHERE instr(upper(Land), ?) > 0 "
+                           "ORDER BY Land COLLATE DANISH, Regnr LIMIT 1";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(raw.ids(sql.constData(), key.constData()));
+}
+
+// The first keystroke after a new order: the order is changed, then its own
+// field is searched, as the sort buttons set it up.
+void search_after_order_change_orvinta(benchmark::State &state)
+{
+    auto all = openCursor("MontAllTable", "MontReg.DB");
+    TEasyFind find;
+    find.setCursor(all.get());
+    find.SearchKey = QStringLiteral("qqq");
+    int i = 0;
+    for (auto _ : state) {
+        const Order &o = kOrders[1 + (i++ % 4)];
+        all->setIndexName(QString::fromLatin1(o.index));
+        find.SearchField = QString::fromLatin1(o.field);
+        benchmark::DoNotOptimize(find.search());
+    }
+}
+void search_after_order_change_sqlite(benchmark::State &state)
+{
+    RawDb raw("MontReg.DB");
+    int i = 0;
+    for (auto _ : state) {
+        const Order &o = kOrders[1 + (i++ % 4)];
+        benchmark::DoNotOptimize(raw.ids(orderedIds(o).constData()));
+        const QByteArray sql = "SELECT rowid FROM MontReg WHERE instr(upper(" + QByteArray(o.field)
+            + "), 'QQQ') > 0 ORDER BY " + QByteArray(o.orderBy) + " LIMIT 1";
+        benchmark::DoNotOptimize(raw.ids(sql.constData()));
+    }
+}
+
+void find_next_orvinta(benchmark::State &state)
+{
+    auto all = openCursor("MontAllTable", "MontReg.DB");
+    all->setIndexName(QStringLiteral("IndexLand"));
+    TEasyFind find;
+    find.setCursor(all.get());
+    find.SearchField = QStringLiteral("Regent");
+    find.SearchKey = QStringLiteral("christian");
+    find.search();
+    for (auto _ : state) {
+        if (!find.findNext())
+            find.search();
+    }
+}
+void find_next_sqlite(benchmark::State &state)
+{
+    RawDb raw("MontReg.DB");
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(raw.db,
+                       "SELECT rowid, Land, Regnr FROM MontReg WHERE instr(upper(Regent), 'CHRISTIAN') > 0 "
+                       "AND (Land COLLATE DANISH, Regnr) > (?1, ?2) ORDER BY Land COLLATE DANISH, Regnr LIMIT 1",
+                       -1, &st, nullptr);
+    QByteArray land;
+    qint64 regnr = 0;
+    for (auto _ : state) {
+        sqlite3_bind_text(st, 1, land.constData(), int(land.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(st, 2, regnr);
+        if (sqlite3_step(st) == SQLITE_ROW) {
+            land = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)));
+            regnr = sqlite3_column_int64(st, 2);
+        } else {
+            land.clear();
+            regnr = 0;
+        }
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+}
+
+// Start-up to the shown main window, in-process: the window, the data module,
+// the show handler opening every cursor, and the first paint.
+void startup_orvinta(benchmark::State &state)
+{
+    orv::ctl::RecordingAnswerer answers; // a first-run hint would need a person
+    for (auto _ : state) {
+        auto *form = new TForm1;
+        auto *dm = new TDM(nullptr, g_folder);
+        form->setDataModule(dm);
+        form->showCentred();
+        form->repaint();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        form->hide();
+        delete form;
+        delete dm;
+        state.ResumeTiming();
+    }
+    state.counters["hints"] = double(answers.requests.size());
+}
+
 } // namespace
 
 #define ORV_PAIR(op) \
@@ -347,15 +466,31 @@ BENCHMARK(select_and_count_sqlite)->Name("select_jubilee_and_count/sqlite")->Arg
 ORV_PAIR(locate_five_fields);
 ORV_PAIR(post_coin);
 ORV_PAIR(open_country_coins);
+BENCHMARK(search_orvinta)->Name("search_last_coin/orvinta")->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(search_sqlite)->Name("search_last_coin/sqlite")->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(search_orvinta)->Name("search_no_match/orvinta")->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(search_sqlite)->Name("search_no_match/sqlite")->Arg(1)->Unit(benchmark::kMillisecond);
+ORV_PAIR(search_after_order_change);
+ORV_PAIR(find_next);
+BENCHMARK(startup_orvinta)->Name("startup_to_shown_window/orvinta")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     QTemporaryDir dir;
     g_folder = QDir(dir.path()).filePath(QStringLiteral("Data"));
     orv::collection::createCollection(g_folder);
     orv::collection::fillCoins(g_folder, 100000);
+    // One coin of a country that sorts last and occurs nowhere else: the
+    // search's worst case, its first match the last coin in country order.
+    {
+        RawDb raw("MontReg.DB");
+        raw.exec("INSERT INTO MontReg (Regnr, Land, Aarstal, Regent, Legering, Jubilaeum) "
+                 "VALUES (100001, 'Åland', 2005, 'Tarja Halonen', 'Kobbernikkel', 'Nej')");
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     rusage usage{};

@@ -1,4 +1,5 @@
 #include "Data.h"
+#include "datasource.h"
 #include "error.h"
 #include "testsupport.h"
 

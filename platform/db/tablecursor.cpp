@@ -896,7 +896,18 @@ void TableCursor::post()
     // Values to write: every assigned field; for a new row the blank fields stay NULL.
     QStringList cols;
     QVariantList values;
-    for (int i : std::as_const(m_assigned)) {
+    // A new row stores every text field, blank ones as the empty text, so that
+    // a blank key is a key like any other.
+    QList<int> written(m_assigned.cbegin(), m_assigned.cend());
+    if (m_state == State::Insert) {
+        for (int i = 0; i < m_fields.size(); ++i) {
+            const FieldType type = m_fields.at(i).type;
+            if ((type == FieldType::String || type == FieldType::Memo) && !m_assigned.contains(i))
+                written << i;
+        }
+    }
+    std::sort(written.begin(), written.end());
+    for (int i : std::as_const(written)) {
         cols << quoteIdent(m_fields.at(i).name);
         // Blank text is stored as the empty text, a blank number or picture as NULL.
         const QVariant &v = m_buffer.at(i);
