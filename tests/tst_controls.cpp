@@ -696,6 +696,9 @@ private slots:
 
     void lookupOpenList()
     {
+        orv::test::sql(f->folder, "MontLege.DB",
+                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30) "
+                       "INSERT INTO MontLege (Legering) SELECT 'Legering ' || (100 + i) FROM n");
         auto *combo = place(new DBLookupComboBox);
         combo->setFixedWidth(129);
         combo->setDropDownRows(18);
@@ -712,6 +715,12 @@ private slots:
         QWidget *popup = combo->view()->window();
         QVERIFY(popup != window.get());
         QCOMPARE(popup->width(), 150);
+        // 18 of the 33 rows visible.
+        QAbstractItemView *list = combo->view();
+        const int rowHeight = list->visualRect(list->model()->index(0, 0)).height();
+        QVERIFY(rowHeight > 0);
+        const double visible = double(list->viewport()->height()) / rowHeight;
+        QVERIFY2(visible > 17.5 && visible < 18.9, qPrintable(QString::number(visible)));
         const int boxRight = combo->mapToGlobal(QPoint(combo->width(), 0)).x();
         QCOMPARE(popup->geometry().right() + 1, boxRight);
         combo->hidePopup();

@@ -7,9 +7,10 @@
 
 #include <QAbstractItemView>
 #include <QAbstractListModel>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
-#include <QScreen>
+#include <QProxyStyle>
 #include <QWheelEvent>
 
 namespace orv::ctl {
@@ -123,11 +124,40 @@ private:
     int m_rows = 0;
 };
 
+namespace {
+
+// Opens the list below the box with the rows asked for visible, in every
+// style (some styles open a list over the box that shows every row).
+class ListBelowStyle : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == QStyle::SH_ComboBox_Popup)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+QStyle *listBelowStyle()
+{
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new ListBelowStyle;
+        style->setParent(qApp);
+    }
+    return style;
+}
+
+} // namespace
+
 DBLookupComboBox::DBLookupComboBox(QWidget *parent)
     : QComboBox(parent)
     , m_link(new FieldLink(this))
     , m_model(new LookupListModel(this))
 {
+    setStyle(listBelowStyle());
     setEditable(false);
     setModel(m_model);
     setInsertPolicy(QComboBox::NoInsert);

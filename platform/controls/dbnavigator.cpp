@@ -131,13 +131,15 @@ void DBNavigator::layoutButtons()
     const int each = width() / n;
     int extra = width() - each * n;
     int x = 0;
-    const int side = std::max(8, std::min(each, height()) - 6);
+    // Pictures of 16 x 16 (drawn sharp at any pixel ratio), smaller only
+    // where the buttons are too small for them.
+    const int side = std::clamp(std::min(each, height()) - 6, 8, 16);
     for (QToolButton *b : std::as_const(shown)) {
         const int w = each + (extra > 0 ? 1 : 0);
         if (extra > 0)
             --extra;
         b->setGeometry(x, 0, w, height());
-        b->setIconSize(QSize(std::min(side, 32), std::min(side, 32)));
+        b->setIconSize(QSize(side, side));
         x += w;
     }
 }
