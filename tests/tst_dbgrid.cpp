@@ -377,6 +377,39 @@ private slots:
         QVERIFY(answers->requests.isEmpty());
     }
 
+    // Fortryd (or any fresh showing of the row) drops what the open cell holds.
+    void cancelDropsTheOpenCell()
+    {
+        DBGrid *grid = alloyGrid();
+        f->openAll();
+        type("Messing");
+        QVERIFY(editorOpen(grid));
+        f->legering.cancel();
+        QVERIFY(!editorOpen(grid));
+        QCOMPARE(cell(grid, 0, 0), QString("Guld"));
+        press(Qt::Key_Return);
+        QVERIFY(editorOpen(grid));
+        QCOMPARE(grid->cellEditor()->text(), QString("Guld"));
+        press(Qt::Key_Return);
+        QCOMPARE(f->legering.state(), State::Browse);
+    }
+
+    void doubleClickOpensNoEditor()
+    {
+        DBGrid *grid = alloyGrid();
+        f->openAll();
+        QSignalSpy spy(grid, &QAbstractItemView::doubleClicked);
+        const QPoint at = grid->visualRect(grid->model()->index(1, 0)).center();
+        // As a mouse sends it: press, release, double click, release.
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(f->legering.recNo(), 1);
+        QVERIFY(!editorOpen(grid));
+        QCOMPARE(f->legering.state(), State::Browse);
+    }
+
     void escapeWithoutEditorAbandonsTheRowEdit()
     {
         DBGrid *grid = alloyGrid();

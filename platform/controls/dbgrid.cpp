@@ -146,6 +146,13 @@ DBGrid::DBGrid(DBGridModel *model, QWidget *parent)
     setReadOnly(true);
 
     connect(m_model, &DBGridModel::currentRowChanged, this, &DBGrid::syncToCursor);
+    connect(m_model, &DBGridModel::currentRowReset, this, [this] {
+        // An open cell editor would hand over text of a row shown afresh.
+        if (QLineEdit *editor = m_delegate->editor()) {
+            editor->setModified(false);
+            QTableView::closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+        }
+    });
     connect(m_model, &QAbstractItemModel::modelReset, this, &DBGrid::applyColumnWidths);
     connect(qApp, &QApplication::focusChanged, this, &DBGrid::onFocusChanged);
 }
@@ -217,8 +224,7 @@ void DBGrid::setReadOnly(bool on)
 {
     m_model->setEditable(!on);
     setEditTriggers(on ? QAbstractItemView::NoEditTriggers
-                       : QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed
-                             | QAbstractItemView::DoubleClicked);
+                       : QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
     setTabKeyNavigation(!on);
     syncToCursor();
 }

@@ -16,6 +16,7 @@ class GridDelegate;
 // the cursor; the current row follows the cursor and moves it (clicks, arrow
 // and page keys; cursor rule C2 applies to every move).
 //
+// A double click only emits doubleClicked (it opens no cell editor).
 // Read-only, it only shows and moves. Editable, typing into a cell starts
 // editing the row, and the cell's text goes into the field when the cell is
 // left or the row is saved; Enter and F2 open and close the cell editor; Tab

@@ -115,6 +115,7 @@ void DBGridModel::onScrolled()
         emit headerDataChanged(Qt::Vertical, before, before);
     if (validRow(m_shownCurrent))
         emit headerDataChanged(Qt::Vertical, m_shownCurrent, m_shownCurrent);
+    emit currentRowReset();
     emit currentRowChanged(m_shownCurrent);
 }
 
@@ -132,6 +133,8 @@ void DBGridModel::onRecordChanged(const QString &field)
     const int row = currentRow();
     if (validRow(row) && !m_effective.isEmpty())
         emit dataChanged(index(row, 0), index(row, int(m_effective.size()) - 1));
+    if (field.isEmpty())
+        emit currentRowReset();
 }
 
 int DBGridModel::rowCount(const QModelIndex &parent) const

@@ -68,6 +68,9 @@ public:
 signals:
     // The cursor's current row changed (or the rows were read again).
     void currentRowChanged(int row);
+    // The current row shows its stored values afresh (another row, a
+    // cancelled edit, a save): what was typed in it and not handed over is gone.
+    void currentRowReset();
 
 private:
     void rebind();

@@ -81,6 +81,10 @@ bool DBImage::isModified() const
 void DBImage::showField()
 {
     const QByteArray data = m_link->fieldBlob();
+    if (m_showsField && data == m_shownData)
+        return; // the same picture: no need to decode it again
+    m_shownData = data;
+    m_showsField = true;
     m_picture = data.isEmpty() ? QImage() : QImage::fromData(data);
     update();
 }
@@ -91,6 +95,7 @@ void DBImage::takePicture(const QImage &picture)
     if (!m_link->edit())
         return;
     m_picture = picture;
+    m_showsField = false;
     m_link->setModified();
     update();
 }

@@ -58,6 +58,8 @@ private:
 
     FieldLink *m_link;
     QImage m_picture;
+    QByteArray m_shownData; // the field's bytes m_picture was made from
+    bool m_showsField = false;
 };
 
 } // namespace orv::ctl

@@ -31,7 +31,7 @@ DBNavigator::DBNavigator(QWidget *parent)
     for (int i = 0; i < ButtonCount; ++i) {
         auto *b = new QToolButton(this);
         const auto which = static_cast<Button>(i);
-        b->setObjectName(QString::fromLatin1(kButtonNames[i]));
+        b->setObjectName(QStringLiteral("nav") + QString::fromLatin1(kButtonNames[i]));
         b->setAccessibleName(QString::fromLatin1(kButtonNames[i]));
         b->setIcon(glyphIcon(glyphOf(which)));
         b->setFocusPolicy(Qt::NoFocus);
