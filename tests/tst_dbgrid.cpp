@@ -262,6 +262,8 @@ private slots:
     void readOnlyGridChangesNothing()
     {
         auto *grid = new DBGrid;
+        QVERIFY(!grid->isReadOnly()); // editable unless set so
+        grid->setReadOnly(true);
         grid->setColumns({{"Land", "Land", 134}});
         grid->setDataSource(&f->landSource);
         place(grid);

@@ -143,7 +143,7 @@ DBGrid::DBGrid(DBGridModel *model, QWidget *parent)
     rows->setHighlightSections(false);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsMovable(false);
-    setReadOnly(true);
+    setReadOnly(false);
 
     connect(m_model, &DBGridModel::currentRowChanged, this, &DBGrid::syncToCursor);
     connect(m_model, &DBGridModel::currentRowReset, this, [this] {

@@ -17,7 +17,7 @@ class GridDelegate;
 // and page keys; cursor rule C2 applies to every move).
 //
 // A double click only emits doubleClicked (it opens no cell editor).
-// Read-only, it only shows and moves. Editable, typing into a cell starts
+// Read-only, it only shows and moves. Editable (the default), typing into a cell starts
 // editing the row, and the cell's text goes into the field when the cell is
 // left or the row is saved; Enter and F2 open and close the cell editor; Tab
 // moves to the next column; the Insert key starts a new row before the

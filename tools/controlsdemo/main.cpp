@@ -100,6 +100,7 @@ int main(int argc, char **argv)
     auto *landGrid = new DBGrid(countries);
     landGrid->setObjectName(QStringLiteral("DBGrid1"));
     landGrid->setColumns({{QStringLiteral("Land"), QStringLiteral("Land"), 134}});
+    landGrid->setReadOnly(true);
     landGrid->setRowSelect(true);
     landGrid->setDataSource(&landSource);
     landGrid->setFixedWidth(190);
