@@ -16,22 +16,21 @@ namespace orv::test {
 
 // Countries in their order: Danmark (three coins), Norge (none), Sverige (one).
 // The third Danish coin has a blank jubilee flag and a grade of no button.
-inline const char *kFixtureCountries =
-    "INSERT INTO MontLand (Land, Enhed1, Enhed2, Notater) VALUES"
-    " ('Danmark','Krone','Øre','Mønter fra Danmark'),"
-    " ('Norge','Krone','Øre',''),"
-    " ('Sverige','Krona','Öre','Svenske mønter');";
+inline const char *kFixtureCountries = "INSERT INTO MontLand (Land, Enhed1, Enhed2, Notater) VALUES"
+                                       " ('Danmark','Krone','Øre','Mønter fra Danmark'),"
+                                       " ('Norge','Krone','Øre',''),"
+                                       " ('Sverige','Krona','Öre','Svenske mønter');";
 inline const char *kFixtureRegents = "INSERT INTO MontRege (Land, Regent) VALUES"
                                      " ('Danmark','Christian IX'), ('Danmark','Christian X'),"
                                      " ('Danmark','Frederik VIII'), ('Sverige','Gustav V'),"
                                      " ('Sverige','Oscar II');";
 inline const char *kFixtureAlloys = "INSERT INTO MontLege (Legering) VALUES ('Guld'), ('Kobber'), ('Sølv');";
-inline const char *kFixtureCoins =
-    "INSERT INTO MontReg (Regnr, Land, Aarstal, Regent, Legering, Jubilaeum, Antal, Vaerdi1, Notater1) VALUES"
-    " (1,'Danmark',1920,'Christian X','Sølv','Ja',2,'01','Pæn'),"
-    " (2,'Sverige',1875,'Oscar II','Guld','Nej',1,'0',''),"
-    " (3,'Danmark',1888,'Christian IX','Kobber','nej',5,'1+','Slidt'),"
-    " (4,'Danmark',1906,'Frederik IX','Sølv','',1,'x','');";
+inline const char *kFixtureCoins
+    = "INSERT INTO MontReg (Regnr, Land, Aarstal, Regent, Legering, Jubilaeum, Antal, Vaerdi1, Notater1) VALUES"
+      " (1,'Danmark',1920,'Christian X','Sølv','Ja',2,'01','Pæn'),"
+      " (2,'Sverige',1875,'Oscar II','Guld','Nej',1,'0',''),"
+      " (3,'Danmark',1888,'Christian IX','Kobber','nej',5,'1+','Slidt'),"
+      " (4,'Danmark',1906,'Frederik IX','Sølv','',1,'x','');";
 
 struct ControlsFixture
 {
@@ -53,8 +52,8 @@ struct ControlsFixture
         sql(folder, QStringLiteral("MontRege.DB"), QString::fromUtf8(kFixtureRegents));
         sql(folder, QStringLiteral("MontLege.DB"), QString::fromUtf8(kFixtureAlloys));
         sql(folder, QStringLiteral("MontReg.DB"), QString::fromUtf8(kFixtureCoins));
-        const std::pair<db::TableCursor *, const char *> files[] = {
-            {&land, "MontLand.DB"}, {&regent, "MontRege.DB"}, {&legering, "MontLege.DB"}, {&mont, "MontReg.DB"}};
+        const std::pair<db::TableCursor *, const char *> files[]
+            = {{&land, "MontLand.DB"}, {&regent, "MontRege.DB"}, {&legering, "MontLege.DB"}, {&mont, "MontReg.DB"}};
         for (const auto &[cursor, file] : files) {
             cursor->setDatabaseFolder(folder);
             cursor->setTableName(QString::fromLatin1(file));

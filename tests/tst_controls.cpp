@@ -77,7 +77,10 @@ private:
         return control;
     }
     // A mouse click on a button's indicator.
-    static void click(QWidget *button) { QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2)); }
+    static void click(QWidget *button)
+    {
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+    }
     void focusTo(QWidget *w)
     {
         w->setFocus(Qt::TabFocusReason);
@@ -137,12 +140,18 @@ private slots:
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("field");
         QTest::addColumn<int>("limit");
-        QTest::newRow("Land 30") << "land" << "Land" << 30;
-        QTest::newRow("Enhed1 20") << "land" << "Enhed1" << 20;
-        QTest::newRow("Jubilaeum 3") << "mont" << "Jubilaeum" << 3;
-        QTest::newRow("Motiv 60") << "mont" << "Motiv" << 60;
-        QTest::newRow("integer: no width") << "mont" << "Aarstal" << 32767;
-        QTest::newRow("memo: no width") << "land" << "Notater" << 32767;
+        QTest::newRow("Land 30") << "land"
+                                 << "Land" << 30;
+        QTest::newRow("Enhed1 20") << "land"
+                                   << "Enhed1" << 20;
+        QTest::newRow("Jubilaeum 3") << "mont"
+                                     << "Jubilaeum" << 3;
+        QTest::newRow("Motiv 60") << "mont"
+                                  << "Motiv" << 60;
+        QTest::newRow("integer: no width") << "mont"
+                                           << "Aarstal" << 32767;
+        QTest::newRow("memo: no width") << "land"
+                                        << "Notater" << 32767;
     }
     void editAcceptsNoMoreThanTheFieldHolds()
     {
@@ -248,7 +257,7 @@ private slots:
         QCOMPARE(edit->text(), QString("Danmark"));
         QVERIFY(!edit->isModified());
         QCOMPARE(f->land.state(), State::Edit); // the row stays in editing
-        f->land.next();                        // nothing assigned: abandoned
+        f->land.next(); // nothing assigned: abandoned
         QCOMPARE(f->stored("MontLand.DB", "SELECT count(*) FROM MontLand WHERE Land = 'Danmark'"), QString("1"));
     }
 
@@ -638,7 +647,7 @@ private slots:
         QCOMPARE(combo->count(), 2);
         QCOMPARE(combo->itemText(0), QString("Gustav V"));
         QCOMPARE(combo->currentIndex(), -1); // Christian X is not offered now
-        f->land.last();                      // Sverige's coin: Oscar II
+        f->land.last(); // Sverige's coin: Oscar II
         QCOMPARE(combo->currentText(), QString("Oscar II"));
         f->regent.close();
         QCOMPARE(combo->count(), 0);
@@ -667,12 +676,18 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<bool>("editing");
-        QTest::newRow("one letter") << "f" << "Frederik VIII" << true;
-        QTest::newRow("first row that begins so") << "chr" << "Christian IX" << true;
-        QTest::newRow("letters so far") << "christian x" << "Christian X" << true;
-        QTest::newRow("case ignored") << "GUS" << "Gustav V" << true;
-        QTest::newRow("a letter that fits no row is ignored") << "oz" << "Oscar II" << true;
-        QTest::newRow("nothing fits") << "z" << "Christian X" << false;
+        QTest::newRow("one letter") << "f"
+                                    << "Frederik VIII" << true;
+        QTest::newRow("first row that begins so") << "chr"
+                                                  << "Christian IX" << true;
+        QTest::newRow("letters so far") << "christian x"
+                                        << "Christian X" << true;
+        QTest::newRow("case ignored") << "GUS"
+                                      << "Gustav V" << true;
+        QTest::newRow("a letter that fits no row is ignored") << "oz"
+                                                              << "Oscar II" << true;
+        QTest::newRow("nothing fits") << "z"
+                                      << "Christian X" << false;
     }
     void lookupTypeAhead()
     {

@@ -93,10 +93,7 @@ private:
         QVERIFY(cell.isValid());
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     }
-    QString cell(DBGrid *grid, int row, int column)
-    {
-        return grid->model()->index(row, column).data().toString();
-    }
+    QString cell(DBGrid *grid, int row, int column) { return grid->model()->index(row, column).data().toString(); }
     bool editorOpen(DBGrid *grid) { return grid->cellEditor() && grid->cellEditor()->isVisible(); }
     // Keys as a person types them: each to the widget that has the focus, and
     // what the key set going (a cell editor closing) done before the next.
@@ -328,8 +325,9 @@ private slots:
         QCOMPARE(grid->currentIndex().row(), 1);
         QCOMPARE(grid->currentIndex().column(), columnAfter);
         f->regent.post();
-        QCOMPARE(f->stored("MontRege.DB", QString("SELECT count(*) FROM MontRege WHERE %1 = 'Christian 10'").arg(field)),
-                 QString("1"));
+        QCOMPARE(
+            f->stored("MontRege.DB", QString("SELECT count(*) FROM MontRege WHERE %1 = 'Christian 10'").arg(field)),
+            QString("1"));
     }
 
     void enterAndF2OpenAndCloseWithoutAssigning_data()
@@ -515,7 +513,8 @@ private slots:
         else
             press(Qt::Key_Up);
         const bool savedNow = saved && leave != "focus";
-        QCOMPARE(f->stored(file, "SELECT count(*) FROM " + file.chopped(3)), QString::number(rows + (savedNow ? 1 : 0)));
+        QCOMPARE(f->stored(file, "SELECT count(*) FROM " + file.chopped(3)),
+                 QString::number(rows + (savedNow ? 1 : 0)));
         if (saved && leave == "focus") {
             QCOMPARE(cursor->state(), State::Insert); // kept, to be saved later
         } else {
@@ -562,7 +561,8 @@ private slots:
         grid->setDataSource(&f->montSource);
         place(grid);
         f->openAll();
-        QCOMPARE(grid->model()->index(0, 0).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
+        QCOMPARE(grid->model()->index(0, 0).data(Qt::TextAlignmentRole).toInt(),
+                 int(Qt::AlignRight | Qt::AlignVCenter));
         type("19x0");
         press(Qt::Key_Return);
         QCOMPARE(answers->requests.size(), 1);

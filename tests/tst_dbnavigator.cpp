@@ -21,10 +21,9 @@ using Button = DBNavigator::Button;
 
 namespace {
 
-const QList<Button> kAll = {DBNavigator::First, DBNavigator::Prior,  DBNavigator::Next,
-                            DBNavigator::Last,  DBNavigator::Insert, DBNavigator::Delete,
-                            DBNavigator::Edit,  DBNavigator::Post,   DBNavigator::Cancel,
-                            DBNavigator::Refresh};
+const QList<Button> kAll
+    = {DBNavigator::First,  DBNavigator::Prior, DBNavigator::Next, DBNavigator::Last,   DBNavigator::Insert,
+       DBNavigator::Delete, DBNavigator::Edit,  DBNavigator::Post, DBNavigator::Cancel, DBNavigator::Refresh};
 
 // The enabled buttons as a string of ten flags: "1100111001".
 QString enabledFlags(const DBNavigator &nav)
@@ -83,16 +82,26 @@ private slots:
     {
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("enabled"); // F P N L I D E Po C R
-        QTest::newRow("closed") << "closed" << "0000000000";
-        QTest::newRow("first of three") << "first" << "0011111001";
-        QTest::newRow("middle") << "middle" << "1111111001";
-        QTest::newRow("last of three") << "last" << "1100111001";
-        QTest::newRow("only row") << "only" << "0000111001";
-        QTest::newRow("no row") << "empty" << "0000101001";
-        QTest::newRow("editing in the middle") << "editing" << "1111110111";
-        QTest::newRow("inserting before the first") << "inserting" << "0011110111";
-        QTest::newRow("inserting into an empty list") << "insertempty" << "0000110111";
-        QTest::newRow("read-only file") << "readonly" << "0011000001";
+        QTest::newRow("closed") << "closed"
+                                << "0000000000";
+        QTest::newRow("first of three") << "first"
+                                        << "0011111001";
+        QTest::newRow("middle") << "middle"
+                                << "1111111001";
+        QTest::newRow("last of three") << "last"
+                                       << "1100111001";
+        QTest::newRow("only row") << "only"
+                                  << "0000111001";
+        QTest::newRow("no row") << "empty"
+                                << "0000101001";
+        QTest::newRow("editing in the middle") << "editing"
+                                               << "1111110111";
+        QTest::newRow("inserting before the first") << "inserting"
+                                                    << "0011110111";
+        QTest::newRow("inserting into an empty list") << "insertempty"
+                                                      << "0000110111";
+        QTest::newRow("read-only file") << "readonly"
+                                        << "0011000001";
     }
     void enabling()
     {
@@ -168,12 +177,11 @@ private slots:
         QTest::newRow("Insert, Cancel") << QList<int>{DBNavigator::Insert, DBNavigator::Cancel} << 0
                                         << int(State::Browse) << 3;
         QTest::newRow("Edit") << QList<int>{DBNavigator::Edit} << 0 << int(State::Edit) << 3;
-        QTest::newRow("Edit, Post") << QList<int>{DBNavigator::Edit, DBNavigator::Post} << 0 << int(State::Browse)
-                                    << 3;
+        QTest::newRow("Edit, Post") << QList<int>{DBNavigator::Edit, DBNavigator::Post} << 0 << int(State::Browse) << 3;
         QTest::newRow("Insert, Delete (asked): the new row is abandoned")
             << QList<int>{DBNavigator::Insert, DBNavigator::Delete} << 0 << int(State::Browse) << 3;
-        QTest::newRow("Next, Refresh") << QList<int>{DBNavigator::Next, DBNavigator::Refresh} << 1
-                                       << int(State::Browse) << 3;
+        QTest::newRow("Next, Refresh") << QList<int>{DBNavigator::Next, DBNavigator::Refresh} << 1 << int(State::Browse)
+                                       << 3;
     }
     void buttonsAct()
     {
@@ -324,7 +332,8 @@ private slots:
     void hintsHandCursorAndFocus()
     {
         nav->setHints({"Første", "Forrige", "Næste", "Sidste", "Ny", "Slet", "Ret", "Gem", "Fortryd"});
-        const QStringList expected = {"Første", "Forrige", "Næste", "Sidste", "Ny", "Slet", "Ret", "Gem", "Fortryd", ""};
+        const QStringList expected
+            = {"Første", "Forrige", "Næste", "Sidste", "Ny", "Slet", "Ret", "Gem", "Fortryd", ""};
         for (int i = 0; i < kAll.size(); ++i) {
             QToolButton *button = nav->button(kAll.at(i));
             QCOMPARE(button->toolTip(), expected.at(i));

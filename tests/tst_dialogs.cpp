@@ -31,15 +31,24 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("text");
-        QTest::newRow("database layer") << "Dataset not in edit or insert mode" << "LandTable"
+        QTest::newRow("database layer") << "Dataset not in edit or insert mode"
+                                        << "LandTable"
                                         << "LandTable: Dataset not in edit or insert mode.";
-        QTest::newRow("empty dataset") << "Cannot perform this operation on an empty dataset" << "LandTable"
+        QTest::newRow("empty dataset") << "Cannot perform this operation on an empty dataset"
+                                       << "LandTable"
                                        << "LandTable: Cannot perform this operation on an empty dataset.";
-        QTest::newRow("no source") << "Bitmap image is not valid" << ""
+        QTest::newRow("no source") << "Bitmap image is not valid"
+                                   << ""
                                    << "Bitmap image is not valid.";
-        QTest::newRow("full stop kept") << "Index out of bounds (7)." << "" << "Index out of bounds (7).";
-        QTest::newRow("source, full stop kept") << "Key violation." << "MontTable" << "MontTable: Key violation.";
-        QTest::newRow("other end") << "Er du sikker?" << "" << "Er du sikker?.";
+        QTest::newRow("full stop kept") << "Index out of bounds (7)."
+                                        << ""
+                                        << "Index out of bounds (7).";
+        QTest::newRow("source, full stop kept") << "Key violation."
+                                                << "MontTable"
+                                                << "MontTable: Key violation.";
+        QTest::newRow("other end") << "Er du sikker?"
+                                   << ""
+                                   << "Er du sikker?.";
     }
     void errorBoxText()
     {
@@ -183,15 +192,20 @@ private slots:
         QTest::addColumn<int>("icon");
         QTest::addColumn<QStringList>("buttons");
         QTest::addColumn<QString>("click");
-        QTest::newRow("error box") << "errorbox" << "Orvinta" << int(QMessageBox::Critical) << QStringList{"OK"} << "OK";
-        QTest::newRow("information") << "information" << "Information" << int(QMessageBox::Information)
-                                      << QStringList{"OK"} << "OK";
-        QTest::newRow("warning") << "warning" << "Advarsel" << int(QMessageBox::Warning) << QStringList{"OK"} << "OK";
-        QTest::newRow("error") << "error" << "Fejl" << int(QMessageBox::Critical) << QStringList{"OK"} << "OK";
-        QTest::newRow("confirm, OK") << "confirm" << "Bekræft" << int(QMessageBox::Question)
-                                     << QStringList{"OK", "Annuller"} << "OK";
-        QTest::newRow("confirm, Annuller") << "confirm" << "Bekræft" << int(QMessageBox::Question)
-                                           << QStringList{"OK", "Annuller"} << "Annuller";
+        QTest::newRow("error box") << "errorbox"
+                                   << "Orvinta" << int(QMessageBox::Critical) << QStringList{"OK"} << "OK";
+        QTest::newRow("information") << "information"
+                                     << "Information" << int(QMessageBox::Information) << QStringList{"OK"} << "OK";
+        QTest::newRow("warning") << "warning"
+                                 << "Advarsel" << int(QMessageBox::Warning) << QStringList{"OK"} << "OK";
+        QTest::newRow("error") << "error"
+                               << "Fejl" << int(QMessageBox::Critical) << QStringList{"OK"} << "OK";
+        QTest::newRow("confirm, OK") << "confirm"
+                                     << "Bekræft" << int(QMessageBox::Question) << QStringList{"OK", "Annuller"}
+                                     << "OK";
+        QTest::newRow("confirm, Annuller")
+            << "confirm"
+            << "Bekræft" << int(QMessageBox::Question) << QStringList{"OK", "Annuller"} << "Annuller";
     }
     void realBoxes()
     {

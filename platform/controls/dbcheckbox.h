@@ -24,9 +24,17 @@ public:
     void setDataField(const QString &field);
     QString dataField() const;
 
-    void setValueChecked(const QString &value) { m_checkedValue = value; showField(); }
+    void setValueChecked(const QString &value)
+    {
+        m_checkedValue = value;
+        showField();
+    }
     QString valueChecked() const { return m_checkedValue; }
-    void setValueUnchecked(const QString &value) { m_uncheckedValue = value; showField(); }
+    void setValueUnchecked(const QString &value)
+    {
+        m_uncheckedValue = value;
+        showField();
+    }
     QString valueUnchecked() const { return m_uncheckedValue; }
 
     void setReadOnly(bool on);

@@ -61,7 +61,7 @@ protected:
 
 public:
     // Typing never searches the rows: that would read every row.
-    void keyboardSearch(const QString &) override {}
+    void keyboardSearch(const QString &) override { }
 
 private:
     friend class GridDelegate;

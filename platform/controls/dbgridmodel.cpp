@@ -162,7 +162,11 @@ QVariant DBGridModel::data(const QModelIndex &index, int role) const
             if (it != m_pending.constEnd())
                 return it.value();
         }
-        return m_cursor->textAt(index.row(), field);
+        try {
+            return m_cursor->textAt(index.row(), field);
+        } catch (const std::exception &) {
+            return {}; // a row that cannot be read (while painting) shows blank
+        }
     case Qt::TextAlignmentRole:
         if (m_cursor->fields().at(field).type == db::FieldType::Integer)
             return int(Qt::AlignRight | Qt::AlignVCenter);

@@ -40,7 +40,7 @@ public:
     void loadFromFile(const QString &path);
 
     void copyToClipboard() const;
-    void cutToClipboard();   // throws orv::Error
+    void cutToClipboard(); // throws orv::Error
     void pasteFromClipboard(); // throws orv::Error; nothing without a picture
 
     FieldLink *link() const { return m_link; }

@@ -57,16 +57,8 @@ public:
         return {};
     }
 
-    QString shownAt(int row) const
-    {
-        const int field = m_cursor ? m_cursor->fieldIndex(m_listField.isEmpty() ? m_keyField : m_listField) : -1;
-        return field < 0 ? QString() : m_cursor->textAt(row, field);
-    }
-    QString keyAt(int row) const
-    {
-        const int field = m_cursor ? m_cursor->fieldIndex(m_keyField) : -1;
-        return field < 0 ? QString() : m_cursor->textAt(row, field);
-    }
+    QString shownAt(int row) const { return textAt(row, m_listField.isEmpty() ? m_keyField : m_listField); }
+    QString keyAt(int row) const { return textAt(row, m_keyField); }
     int rowOfKey(const QString &key) const
     {
         for (int row = 0; row < m_rows; ++row) {
@@ -87,6 +79,18 @@ public:
     std::function<void()> reloaded;
 
 private:
+    QString textAt(int row, const QString &fieldName) const
+    {
+        const int field = m_cursor ? m_cursor->fieldIndex(fieldName) : -1;
+        if (field < 0)
+            return {};
+        try {
+            return m_cursor->textAt(row, field);
+        } catch (const std::exception &) {
+            return {}; // a row that cannot be read shows blank
+        }
+    }
+
     void rebind()
     {
         db::TableCursor *cursor = m_source ? m_source->cursor() : nullptr;

@@ -12,8 +12,8 @@ namespace orv::ctl {
 
 namespace {
 
-const char *const kButtonNames[DBNavigator::ButtonCount] = {"First", "Prior", "Next", "Last", "Insert",
-                                                           "Delete", "Edit", "Post", "Cancel", "Refresh"};
+const char *const kButtonNames[DBNavigator::ButtonCount]
+    = {"First", "Prior", "Next", "Last", "Insert", "Delete", "Edit", "Post", "Cancel", "Refresh"};
 
 Glyph glyphOf(DBNavigator::Button which)
 {
@@ -105,13 +105,16 @@ void DBNavigator::updateButtons()
     const bool notFirst = open && !c->isFirst();
     const bool notLast = open && !c->isLast();
     const bool enabled[ButtonCount] = {
-        notFirst, notFirst, notLast, notLast, // moves
-        modify,                               // Insert
-        modify && hasRow,                     // Delete
-        modify && !editing,                   // Edit
-        editing,                              // Post
-        editing,                              // Cancel
-        open,                                 // Refresh
+        notFirst,
+        notFirst,
+        notLast,
+        notLast, // moves
+        modify, // Insert
+        modify && hasRow, // Delete
+        modify && !editing, // Edit
+        editing, // Post
+        editing, // Cancel
+        open, // Refresh
     };
     for (int i = 0; i < ButtonCount; ++i)
         m_buttons.at(i)->setEnabled(enabled[i]);

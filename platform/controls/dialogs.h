@@ -104,8 +104,8 @@ void showError(const QString &message);
 
 // Message boxes with one OK.
 void information(const QString &text); // "Information"
-void warning(const QString &text);     // "Advarsel"
-void error(const QString &text);       // "Fejl"
+void warning(const QString &text); // "Advarsel"
+void error(const QString &text); // "Fejl"
 // "Bekræft" with "OK" and "Annuller"; true for OK.
 bool confirm(const QString &text);
 

@@ -41,7 +41,7 @@ public:
     void setReadOnly(bool on);
     bool isReadOnly() const { return m_readOnly; }
 
-    bool isActive() const;  // bound to an open cursor that has the field
+    bool isActive() const; // bound to an open cursor that has the field
     bool isEditing() const; // ...and the cursor is editing or inserting
     bool canModify() const; // active, not read-only, the cursor can be changed
 

@@ -21,8 +21,8 @@ enum class Glyph {
     Post,
     Cancel,
     Refresh,
-    RowCurrent,   // the current row of a grid
-    RowEditing,   // the current row while it is being edited
+    RowCurrent, // the current row of a grid
+    RowEditing, // the current row while it is being edited
     RowInserting, // the current row while it is a new row
 };
 

@@ -128,7 +128,8 @@ int main(int argc, char **argv)
     countryLayout->addWidget(notes);
     auto *notesNav = new DBNavigator(countries);
     notesNav->setVisibleButtons({DBNavigator::Edit, DBNavigator::Post, DBNavigator::Cancel});
-    notesNav->setHints({{}, {}, {}, {}, {}, {}, QStringLiteral("Ret"), QStringLiteral("Gem"), QStringLiteral("Fortryd")});
+    notesNav->setHints(
+        {{}, {}, {}, {}, {}, {}, QStringLiteral("Ret"), QStringLiteral("Gem"), QStringLiteral("Fortryd")});
     notesNav->setDataSource(&landSource);
     notesNav->setFixedSize(90, 25);
     countryLayout->addWidget(notesNav);
@@ -176,15 +177,16 @@ int main(int argc, char **argv)
         unit->setFont(bold);
         grid->addWidget(unit, 7, col);
     }
-    addEdit(QStringLiteral("DBEdit8"), QStringLiteral("Pålydende"), QStringLiteral("Paalydende1"), 8, 0)->setParent(record);
+    addEdit(QStringLiteral("DBEdit8"), QStringLiteral("Pålydende"), QStringLiteral("Paalydende1"), 8, 0)
+        ->setParent(record);
     auto *value2 = new DBEdit(record);
     value2->setDataSource(&montSource);
     value2->setDataField(QStringLiteral("Paalydende2"));
     grid->addWidget(value2, 9, 1);
     auto *grade = new DBRadioGroup(QStringLiteral("Konserveringsgrad"), record);
     grade->setObjectName(QStringLiteral("DBRadioGroup1"));
-    grade->setItems({QStringLiteral("0"), QStringLiteral("01"), QStringLiteral("1+"), QStringLiteral("1"),
-                     QStringLiteral("1-")});
+    grade->setItems(
+        {QStringLiteral("0"), QStringLiteral("01"), QStringLiteral("1+"), QStringLiteral("1"), QStringLiteral("1-")});
     grade->setColumns(5);
     grade->setDataSource(&montSource);
     grade->setDataField(QStringLiteral("Vaerdi1"));
@@ -238,8 +240,8 @@ int main(int argc, char **argv)
     grid->addWidget(pickers, 11, 0, 1, 3);
 
     auto *pictures = new QHBoxLayout;
-    for (const auto &[name, label, field] : {std::tuple{"DBImage1", "Forside", "Billede"},
-                                              std::tuple{"DBImage2", "Bagside", "Billede2"}}) {
+    for (const auto &[name, label, field] :
+         {std::tuple{"DBImage1", "Forside", "Billede"}, std::tuple{"DBImage2", "Bagside", "Billede2"}}) {
         auto *box = new QVBoxLayout;
         box->addWidget(caption(QString::fromUtf8(label), record));
         auto *image = new DBImage(record);
@@ -274,10 +276,17 @@ int main(int argc, char **argv)
     alloyGrid->setDataSource(&legeringSource);
     alloyGrid->setFixedWidth(170);
     listLayout->addWidget(alloyGrid, 0, 1);
-    const QStringList listHints = {{}, {}, {}, {}, QStringLiteral("Ny"), QStringLiteral("Slet"), QStringLiteral("Ret"),
-                                   QStringLiteral("Gem"), QStringLiteral("Fortryd")};
-    const QList<DBNavigator::Button> listButtons = {DBNavigator::Insert, DBNavigator::Delete, DBNavigator::Edit,
-                                                    DBNavigator::Post, DBNavigator::Cancel};
+    const QStringList listHints = {{},
+                                   {},
+                                   {},
+                                   {},
+                                   QStringLiteral("Ny"),
+                                   QStringLiteral("Slet"),
+                                   QStringLiteral("Ret"),
+                                   QStringLiteral("Gem"),
+                                   QStringLiteral("Fortryd")};
+    const QList<DBNavigator::Button> listButtons
+        = {DBNavigator::Insert, DBNavigator::Delete, DBNavigator::Edit, DBNavigator::Post, DBNavigator::Cancel};
     int col = 0;
     for (DataSource *source : {&regentSource, &legeringSource}) {
         auto *listNav = new DBNavigator(lists);
