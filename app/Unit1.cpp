@@ -94,12 +94,14 @@ QString firstRunText(int languageIndex)
     case 0:
         return QStringLiteral("Before using this program, it would be a good idea, to read the on-line help!");
     case 2:
-        return QStringLiteral("Innan du användar programmet, vill det vära en god ide, at läsa vägledningen til programmet");
+        return QStringLiteral(
+            "Innan du användar programmet, vill det vära en god ide, at läsa vägledningen til programmet");
     case 3:
         return QStringLiteral("Bevor Sie dieses Programm benutzen, empfelen wir Ihnen, die Anleitung zum Gebrauch des "
                               "Programmes zu lesen!");
     default: // Danish, and Norwegian, which has no text of its own
-        return QStringLiteral("Inden du anvender programmet, vil det være en god ide, at læse vejledningen til programmet");
+        return QStringLiteral(
+            "Inden du anvender programmet, vil det være en god ide, at læse vejledningen til programmet");
     }
 }
 
@@ -420,7 +422,8 @@ QSize TForm1::startSize(int storedHeight, int storedWidth, const QSize &availabl
 {
     const QSize stored(storedWidth, storedHeight);
     const bool tooSmall = stored.width() < kSmallestUsable.width() || stored.height() < kSmallestUsable.height();
-    const bool tooLarge = available.isValid() && (stored.width() > available.width() || stored.height() > available.height());
+    const bool tooLarge
+        = available.isValid() && (stored.width() > available.width() || stored.height() > available.height());
     if (!tooSmall && !tooLarge)
         return stored;
     return available.isValid() ? kDesignSize.boundedTo(available) : kDesignSize;
@@ -446,9 +449,9 @@ void TForm1::FormShow()
         for (int i = -1; i <= 3; ++i)
             languageItem(i)->setChecked(i == language);
         static const char *const helpFolders[] = {"Dansk", "Engelsk", "Norsk", "Svensk", "Tysk"};
-        Help1->setStatusTip(QDir(QCoreApplication::applicationDirPath())
-                                .filePath(QStringLiteral("Help/%1/index.html")
-                                              .arg(QString::fromLatin1(helpFolders[language + 1]))));
+        Help1->setStatusTip(
+            QDir(QCoreApplication::applicationDirPath())
+                .filePath(QStringLiteral("Help/%1/index.html").arg(QString::fromLatin1(helpFolders[language + 1]))));
         setWindowTitle(QStringLiteral("Orvinta"));
     } catch (const orv::Error &e) {
         orv::ctl::showError(e);
@@ -491,8 +494,8 @@ void TForm1::PageControl1Change()
         if (m_dm) {
             orv::db::TableCursor &regents = m_dm->RegentTable;
             if (page == TabSheet2) {
-                regents.setFilter(orv::db::equalsFilter(QStringLiteral("Land"),
-                                                        m_dm->LandTable.fieldText(QStringLiteral("Land"))));
+                regents.setFilter(
+                    orv::db::equalsFilter(QStringLiteral("Land"), m_dm->LandTable.fieldText(QStringLiteral("Land"))));
                 regents.setFiltered(true);
             } else {
                 regents.setFiltered(false);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "designcontrols.h"
+
 #include <QMainWindow>
 
 #include <functional>
@@ -13,17 +15,8 @@ class QTabWidget;
 class QWidget;
 class TDM;
 class TFormResizer;
-class TImage;
-class TImageList;
-class TLabel;
-class TOpenDialog;
-class TPanel;
 class TQLanguageSource;
 class TRxLabel;
-class TSpeedButton;
-class TSpinEdit;
-class TToolBar;
-class TToolButton;
 
 namespace orv::ctl {
 class DBCheckBox;

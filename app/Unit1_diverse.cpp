@@ -43,8 +43,8 @@ void TForm1::buildDiverse()
     Label16 = label(Panel10, "Label16", QStringLiteral("Bemærkninger"), QPoint(8, 3), QSize(94, 15));
     Label21 = label(Panel10, "Label21", QStringLiteral("til mønter fra"), QPoint(8, 29), QSize(82, 15));
     DBText7 = place(new orv::ctl::DBText(Panel10), "DBText7", QRect(8, 58, 40, 15));
-    for (QWidget *w : {static_cast<QWidget *>(Label16), static_cast<QWidget *>(Label21),
-                       static_cast<QWidget *>(DBText7)}) {
+    for (QWidget *w :
+         {static_cast<QWidget *>(Label16), static_cast<QWidget *>(Label21), static_cast<QWidget *>(DBText7)}) {
         w->setFont(headingFont());
         setTextColour(w, Navy);
     }
@@ -96,14 +96,17 @@ void TForm1::buildDiverse()
     Panel5 = strip(tab, "Panel5", Align::Bottom, 22);
     auto listNavigator = [this](const char *name, const QRect &bounds) {
         auto *n = place(new DBNavigator(Panel5), name, bounds);
-        n->setVisibleButtons({DBNavigator::Insert, DBNavigator::Delete, DBNavigator::Edit, DBNavigator::Post,
-                              DBNavigator::Cancel});
+        n->setVisibleButtons(
+            {DBNavigator::Insert, DBNavigator::Delete, DBNavigator::Edit, DBNavigator::Post, DBNavigator::Cancel});
         n->setHints(listHints());
         return n;
     };
     DBNavigator2 = listNavigator("DBNavigator2", QRect(0, 0, 425, 22));
     DBNavigator3 = listNavigator("DBNavigator3", QRect(458, 0, 190, 22));
     DBNavigator3->setToolTip(QStringLiteral("Ret"));
+    // Each navigator stands right under its grid, whatever the tab's height.
+    orv::app::setBottomAnchor(DBGrid4, Panel5);
+    orv::app::setBottomAnchor(DBGrid5, Panel5);
 
     m_accessibleNames.append({DBMemo3, [this] { return Label16->text(); }});
     m_accessibleNames.append({DBGrid4, [this] { return Label17->text(); }});

@@ -15,6 +15,7 @@
 #include "fieldlink.h"
 
 #include <QGroupBox>
+#include <QRadioButton>
 
 using namespace orv::app::design;
 using orv::app::Align;
@@ -49,8 +50,8 @@ void TForm1::buildRegistreringer()
     DBEdit4 = edit("DBEdit4", QRect(21, 53, 40, 24));
     Label8 = label(box, "Label8", QStringLiteral("Antal"), QPoint(104, 33), {}, right);
     DBEdit7 = edit("DBEdit7", QRect(104, 53, 36, 24));
-    DBCheckBox1 = place(new orv::ctl::DBCheckBox(QStringLiteral("Jubilæum"), box), "DBCheckBox1",
-                        QRect(178, 58, 81, 17));
+    DBCheckBox1
+        = place(new orv::ctl::DBCheckBox(QStringLiteral("Jubilæum"), box), "DBCheckBox1", QRect(178, 58, 81, 17));
     DBCheckBox1->setValueChecked(QStringLiteral("Ja"));
     DBCheckBox1->setValueUnchecked(QStringLiteral("Nej"));
     Label2 = label(box, "Label2", QStringLiteral("Regent"), QPoint(21, 83), {}, right);
@@ -75,8 +76,8 @@ void TForm1::buildRegistreringer()
 
     DBRadioGroup1 = place(new orv::ctl::DBRadioGroup(QStringLiteral("Konserveringsgrad"), box), "DBRadioGroup1",
                           QRect(16, 370, 340, 47));
-    const QStringList grades = {QStringLiteral("0"), QStringLiteral("01"), QStringLiteral("1+"), QStringLiteral("1"),
-                                QStringLiteral("1-")};
+    const QStringList grades
+        = {QStringLiteral("0"), QStringLiteral("01"), QStringLiteral("1+"), QStringLiteral("1"), QStringLiteral("1-")};
     DBRadioGroup1->setColumns(5);
     DBRadioGroup1->setItems(grades);
     DBRadioGroup1->setValues(grades);
@@ -134,11 +135,12 @@ void TForm1::buildRegistreringer()
     OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
     OpenDialog1->Filter = QStringLiteral("Billeder (*.bmp)|*.bmp");
 
-    // The keyboard order of the record.
-    const QList<QWidget *> order = {DBEdit10, DBEdit4,   DBCheckBox1,       DBEdit5,           DBEdit2,
-                                    DBEdit11, DBEdit12,  DBEdit8,           DBEdit9,           DBEdit7,
-                                    DBRadioGroup1, DBMemo1, SpinEdit4, DBLookupComboBox1, DBLookupComboBox2,
-                                    DBImage1, DBImage2};
+    // The keyboard order of the record; the radio group is entered through its buttons.
+    QList<QWidget *> order
+        = {DBEdit10, DBEdit4, DBCheckBox1, DBEdit5, DBEdit2, DBEdit11, DBEdit12, DBEdit8, DBEdit9, DBEdit7};
+    for (int i = 0; i < grades.size(); ++i)
+        order << static_cast<QWidget *>(DBRadioGroup1->button(i));
+    order << DBMemo1 << SpinEdit4 << DBLookupComboBox1 << DBLookupComboBox2 << DBImage1 << DBImage2;
     for (qsizetype i = 0; i + 1 < order.size(); ++i)
         QWidget::setTabOrder(order.at(i), order.at(i + 1));
 
@@ -161,9 +163,9 @@ void TForm1::buildRegistreringer()
     named(DBLookupComboBox2, [this] { return Label20->text(); });
     named(DBImage1, [this] { return Label13->text(); });
     named(DBImage2, [this] { return Label14->text(); });
-    const std::pair<TSpeedButton *, TLabel *> sides[] = {{SpeedButton15, Label13}, {SpeedButton16, Label13},
-                                                         {SpeedButton17, Label13}, {SpeedButton7, Label14},
-                                                         {SpeedButton8, Label14},  {SpeedButton9, Label14}};
+    const std::pair<TSpeedButton *, TLabel *> sides[]
+        = {{SpeedButton15, Label13}, {SpeedButton16, Label13}, {SpeedButton17, Label13},
+           {SpeedButton7, Label14},  {SpeedButton8, Label14},  {SpeedButton9, Label14}};
     for (const auto &[button, side] : sides)
         named(button, [button, side] { return button->text() + QStringLiteral(", ") + side->text(); });
 }
@@ -173,9 +175,9 @@ void TForm1::bindRegistreringer()
     orv::ctl::DataSource *coins = m_dm->MontSource;
     DBEdit10->setDataSource(m_dm->LandSource);
     DBEdit10->setDataField(QStringLiteral("Land"));
-    const std::pair<orv::ctl::DBEdit *, const char *> edits[] = {
-        {DBEdit4, "Aarstal"}, {DBEdit7, "Antal"},   {DBEdit5, "Regent"},       {DBEdit2, "Legering"},
-        {DBEdit11, "Version"}, {DBEdit12, "Motiv"}, {DBEdit8, "Paalydende1"}, {DBEdit9, "Paalydende2"}};
+    const std::pair<orv::ctl::DBEdit *, const char *> edits[]
+        = {{DBEdit4, "Aarstal"},  {DBEdit7, "Antal"},  {DBEdit5, "Regent"},      {DBEdit2, "Legering"},
+           {DBEdit11, "Version"}, {DBEdit12, "Motiv"}, {DBEdit8, "Paalydende1"}, {DBEdit9, "Paalydende2"}};
     for (const auto &[e, field] : edits) {
         e->setDataSource(coins);
         e->setDataField(QString::fromLatin1(field));

@@ -13,6 +13,7 @@ namespace orv::app {
 namespace {
 
 constexpr const char *AlignProperty = "orvAlign";
+constexpr const char *AnchorProperty = "orvBottomAnchor";
 
 // Watches a parent with aligned children, and those children, and places the
 // children again when anything that decides their places changes.
@@ -88,6 +89,14 @@ public:
         }
         for (QWidget *w : clients)
             w->setGeometry(free.left(), free.top(), std::max(0, free.width()), std::max(0, free.height()));
+        for (QObject *o : m_parent->children()) {
+            auto *w = qobject_cast<QWidget *>(o);
+            if (!w)
+                continue;
+            auto *strip = qobject_cast<QWidget *>(w->property(AnchorProperty).value<QObject *>());
+            if (strip && !strip->isHidden())
+                w->setGeometry(w->x(), w->y(), w->width(), std::max(0, strip->y() - w->y()));
+        }
         m_busy = false;
     }
 
@@ -137,6 +146,13 @@ void setAlign(QWidget *control, Align align)
     alignerOf(control->parentWidget(), true)->watch(control);
 }
 
+void setBottomAnchor(QWidget *control, QWidget *strip)
+{
+    control->setProperty(AnchorProperty, QVariant::fromValue<QObject *>(strip));
+    if (control->parentWidget())
+        alignerOf(control->parentWidget(), true)->watch(control);
+}
+
 Align alignOf(const QWidget *control)
 {
     const QVariant v = control->property(AlignProperty);
@@ -159,7 +175,8 @@ QRect clientRect(const QWidget *parent)
         const int inset = 2;
         QRect r = frame.adjusted(inset, inset, -inset, -inset);
         if (!box->title().isEmpty()) {
-            const QRect label = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+            const QRect label
+                = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
             r.setTop(std::max(r.top(), label.bottom() + 1));
         }
         return r;

@@ -22,6 +22,11 @@ enum class Align { None, Top, Bottom, Left, Right, Client };
 void setAlign(QWidget *control, Align align);
 Align alignOf(const QWidget *control);
 
+// Keeps a control's bottom edge on the top edge of a strip of the same
+// parent (a grid that reaches down to the navigator strip under it): each
+// time the parent places its strips, the control's height is set so.
+void setBottomAnchor(QWidget *control, QWidget *strip);
+
 // The part of a parent that its aligned children share.
 QRect clientRect(const QWidget *parent);
 

@@ -317,9 +317,8 @@ QString TOpenDialog::dialogFilter() const
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         const QString description = parts.at(i);
         const QString patterns = QString(parts.at(i + 1)).replace(QLatin1Char(';'), QLatin1Char(' '));
-        entries << (description.contains(QLatin1Char('('))
-                        ? description
-                        : QStringLiteral("%1 (%2)").arg(description, patterns));
+        entries << (description.contains(QLatin1Char('(')) ? description
+                                                           : QStringLiteral("%1 (%2)").arg(description, patterns));
     }
     return entries.join(QStringLiteral(";;"));
 }

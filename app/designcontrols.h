@@ -115,7 +115,7 @@ public:
     explicit TToolButton(QWidget *parent = nullptr);
 
 protected:
-    void nextCheckState() override {}
+    void nextCheckState() override { }
 };
 
 // The gap between two groups of tool bar buttons, with an etched line.

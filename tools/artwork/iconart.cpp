@@ -480,9 +480,9 @@ int main(int argc, char *argv[])
         bool greyedTwin;
     };
     const Motif motifs[] = {
-        {"globe", globe, false},     {"regent", regent, false},   {"calendar", calendar, false},
-        {"flask", flask, false},     {"sheets", sheets, false},   {"printer", printer, false},
-        {"door", door, false},       {"sun", sun, true},          {"handpencil", handPencil, true},
+        {"globe", globe, false}, {"regent", regent, false}, {"calendar", calendar, false},
+        {"flask", flask, false}, {"sheets", sheets, false}, {"printer", printer, false},
+        {"door", door, false},   {"sun", sun, true},        {"handpencil", handPencil, true},
     };
     bool ok = true;
     for (const Motif &m : motifs) {
