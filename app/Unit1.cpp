@@ -279,6 +279,7 @@ void TForm1::buildSearchRow(QWidget *client)
     for (QWidget *w : {static_cast<QWidget *>(Label6), static_cast<QWidget *>(Find),
                        static_cast<QWidget *>(SpeedButton10), static_cast<QWidget *>(SoegLabel)})
         w->hide();
+    Label6->setBuddy(Find);
     m_accessibleNames.append({Find, [this] { return Label6->text(); }});
 }
 
@@ -394,6 +395,11 @@ void TForm1::updateAccessibleNames()
 {
     for (const auto &[control, name] : std::as_const(m_accessibleNames))
         control->setAccessibleName(spoken(name()));
+    // A group box is named by its own caption, not by the box around it.
+    for (QGroupBox *box : findChildren<QGroupBox *>()) {
+        if (TFormResizer::isControl(box))
+            box->setAccessibleName(spoken(box->title()));
+    }
 }
 
 void TForm1::rethinkHotkeys()

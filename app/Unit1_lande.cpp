@@ -35,6 +35,7 @@ void TForm1::buildLande()
         setTextColour(w, Black);
     }
     setTextColour(Label4, Black);
+    Label4->setBuddy(DBEdit3);
     QWidget::setTabOrder(DBEdit1, DBEdit3);
     QWidget::setTabOrder(DBEdit3, DBEdit6);
 

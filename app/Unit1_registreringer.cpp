@@ -163,6 +163,23 @@ void TForm1::buildRegistreringer()
     named(DBLookupComboBox2, [this] { return Label20->text(); });
     named(DBImage1, [this] { return Label13->text(); });
     named(DBImage2, [this] { return Label14->text(); });
+    // The labels beside the boxes are their labels for the accessibility tree too.
+    const std::pair<TLabel *, QWidget *> buddies[] = {{Label5, DBEdit10},
+                                                      {Label1, DBEdit4},
+                                                      {Label8, DBEdit7},
+                                                      {Label2, DBEdit5},
+                                                      {Label3, DBEdit2},
+                                                      {Label15, DBEdit11},
+                                                      {Label22, DBEdit12},
+                                                      {Label9, DBEdit8},
+                                                      {Label7, DBMemo1},
+                                                      {Label12, SpinEdit4},
+                                                      {Label19, DBLookupComboBox1},
+                                                      {Label20, DBLookupComboBox2},
+                                                      {Label13, DBImage1},
+                                                      {Label14, DBImage2}};
+    for (const auto &[label, control] : buddies)
+        label->setBuddy(control);
     const std::pair<TSpeedButton *, TLabel *> sides[]
         = {{SpeedButton15, Label13}, {SpeedButton16, Label13}, {SpeedButton17, Label13},
            {SpeedButton7, Label14},  {SpeedButton8, Label14},  {SpeedButton9, Label14}};

@@ -799,6 +799,10 @@ private slots:
             {"ToolButton6", "Udskriv orvintaen"},
             {"ToolButton9", "Afslut programmet"},
             {"RxLabel1", "Orvinta"},
+            {"GroupBox1", "Lande og Stater"},
+            {"GroupBox2", "Registreringer"},
+            {"GroupBox5", "Hent informationer"},
+            {"DBRadioGroup1", "Konserveringsgrad"},
         };
         for (const auto &[name, spoken] : names)
             QTest::newRow(name) << QString(name) << QString(spoken);
@@ -812,6 +816,39 @@ private slots:
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
         QVERIFY(iface);
         QCOMPARE(iface->text(QAccessible::Name), spoken);
+    }
+
+    // The labels beside the controls are their labels in the accessibility
+    // tree too (where a drop-down list is named by its value).
+    void labelRelations_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("DBLookupComboBox1") << "DBLookupComboBox1"
+                                           << "Label19";
+        QTest::newRow("DBLookupComboBox2") << "DBLookupComboBox2"
+                                           << "Label20";
+        QTest::newRow("SpinEdit4") << "SpinEdit4"
+                                   << "Label12";
+        QTest::newRow("DBEdit4") << "DBEdit4"
+                                 << "Label1";
+        QTest::newRow("DBMemo1") << "DBMemo1"
+                                 << "Label7";
+        QTest::newRow("Find") << "Find"
+                              << "Label6";
+        QTest::newRow("DBImage2") << "DBImage2"
+                                  << "Label14";
+    }
+    void labelRelations()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, label);
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget(control));
+        QVERIFY(iface);
+        QStringList labels;
+        for (const auto &[other, relation] : iface->relations(QAccessible::Label))
+            labels << other->object()->objectName();
+        QVERIFY2(labels.contains(label), qPrintable(labels.join(',')));
     }
 
     // The names follow the labels when their captions change.
