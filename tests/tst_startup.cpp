@@ -54,6 +54,10 @@ private:
     }
 
 private slots:
+    void initTestCase()
+    {
+        orv::ctl::setApplicationTitle("Orvinta"); // as start-up does
+    }
     void init()
     {
         m_dir = new QTemporaryDir;
@@ -167,7 +171,7 @@ private slots:
 
     void languageIndexOutOfRange()
     {
-        setSettings("INSERT INTO Config VALUES (768, 1024, 7)");
+        setSettings("INSERT INTO Config VALUES (500, 700, 7)");
         RecordingAnswerer answers;
         start();
         QCOMPARE(answers.requests.size(), 1);
@@ -179,7 +183,7 @@ private slots:
         QVERIFY(m_form->Help1->statusTip().isEmpty());
         QVERIFY(m_form->isVisible());
         QVERIFY(m_form->close());
-        QCOMPARE(settings(), QString("768/1024/-1"));
+        QCOMPARE(settings(), QString("500/700/-1"));
     }
 
     void emptySettingsTable()
