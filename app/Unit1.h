@@ -9,6 +9,7 @@
 class QAction;
 class QGroupBox;
 class QLineEdit;
+class TEasyFind;
 class QMenu;
 class QMenuBar;
 class QTabWidget;
@@ -181,6 +182,7 @@ public:
     TLabel *Label10 = nullptr;
     TLabel *Label11 = nullptr;
     orv::ctl::DBGrid *DBGrid3 = nullptr;
+    TEasyFind *EasySearch1 = nullptr;
     TPanel *Panel13 = nullptr;
 
     // "Diverse"
@@ -277,6 +279,9 @@ public:
     // Makes a tab the active page from the program. Unlike a tab change by the
     // user, this runs no tab-change handling.
     void setActivePage(QWidget *sheet);
+    // Runs a search of EasySearch1 with the wait cursor and the overview grid
+    // drawn once, at the end.
+    void runSearch(const std::function<void()> &search);
 
     // Start-up's last step: the show handler, then the window centred on the
     // screen at the size the handler gave it.

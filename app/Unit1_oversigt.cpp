@@ -5,8 +5,10 @@
 #include "Unit1.h"
 #include "Unit1_design.h"
 #include "dbgrid.h"
+#include "easyfind.h"
 #include "localization.h"
 
+#include <QApplication>
 #include <QLineEdit>
 
 using namespace orv::app::design;
@@ -36,11 +38,15 @@ void TForm1::buildOversigt()
     DBGrid3->setToolTip(QStringLiteral("Dobbeltklik for redigering"));
     DBGrid3->setAccessibleDescription(DBGrid3->toolTip());
     m_accessibleNames.append({DBGrid3, [this] { return PageControl1->tabText(PageControl1->indexOf(TabSheet4)); }});
+
+    EasySearch1 = new TEasyFind(this);
+    EasySearch1->setObjectName(QStringLiteral("EasySearch1"));
 }
 
 void TForm1::bindOversigt()
 {
     DBGrid3->setDataSource(m_dm->MontAllSource);
+    EasySearch1->setCursor(&m_dm->MontAllTable);
 }
 
 // ---------------------------------------------------------------------------
@@ -203,11 +209,55 @@ void TForm1::DBGrid3DblClick()
     handle("DBGrid3DblClick", [this] {
         if (!m_dm)
             return;
-        const QString keys = QStringLiteral("Land;Aarstal;Regent;Legering;Jubilaeum");
-        QStringList values;
-        for (const QString &field : keys.split(QLatin1Char(';')))
-            values << m_dm->MontAllTable.fieldText(field);
-        m_dm->MontTable.locate(keys, values);
+        // The clicked coin itself, by its running number, also when it belongs
+        // to another country than the current one: the country follows first.
+        const qint64 regnr = m_dm->MontAllTable.fieldInt(QStringLiteral("Regnr"));
+        const QString land = m_dm->MontAllTable.fieldText(QStringLiteral("Land"));
+        if (regnr != 0) {
+            if (m_dm->LandTable.fieldText(QStringLiteral("Land")) != land)
+                m_dm->LandTable.locate(QStringLiteral("Land"), {land});
+            m_dm->MontTable.locate(QStringLiteral("Regnr"), {QString::number(regnr)});
+        }
         setActivePage(TabSheet2);
     });
+}
+
+// ---------------------------------------------------------------------------
+// Incremental search
+
+void TForm1::runSearch(const std::function<void()> &search)
+{
+    struct Busy
+    {
+        QWidget *grid;
+        Busy(QWidget *g)
+            : grid(g)
+        {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            grid->setUpdatesEnabled(false);
+        }
+        ~Busy()
+        {
+            grid->setUpdatesEnabled(true);
+            QApplication::restoreOverrideCursor();
+        }
+    } busy(DBGrid3);
+    search();
+}
+
+void TForm1::FindChange()
+{
+    handle("FindChange", [this] {
+        const QString text = Find->text();
+        if (isBlankSearchText(text))
+            return;
+        EasySearch1->SearchField = SoegLabel->text();
+        EasySearch1->SearchKey = text;
+        runSearch([this] { EasySearch1->search(); });
+    });
+}
+
+void TForm1::SpeedButton10Click()
+{
+    handle("SpeedButton10Click", [this] { runSearch([this] { EasySearch1->findNext(); }); });
 }

@@ -5,16 +5,6 @@
 
 #include "Unit1.h"
 
-void TForm1::FindChange()
-{
-    handle("FindChange", [] {});
-}
-
-void TForm1::SpeedButton10Click()
-{
-    handle("SpeedButton10Click", [] {});
-}
-
 void TForm1::DanskClick()
 {
     handle("DanskClick", [] {});
