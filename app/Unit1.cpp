@@ -533,8 +533,24 @@ void TForm1::ToolButton9Click()
 
 void TForm1::setActivePage(QWidget *sheet)
 {
+    // The keyboard focus, when it is on the page being left, goes into the new
+    // page's first control, as on a page change by the user; left to itself it
+    // would wander to the next control of the window, the search text among them.
+    QWidget *focus = QApplication::focusWidget();
+    QWidget *leaving = PageControl1->currentWidget();
+    const bool focusLeaves = focus && leaving && leaving != sheet && leaving->isAncestorOf(focus);
     m_selectingInCode = true;
+    if (focusLeaves)
+        PageControl1->setFocus(Qt::OtherFocusReason);
     PageControl1->setCurrentWidget(sheet);
+    if (focusLeaves) {
+        for (QWidget *w = sheet->nextInFocusChain(); w && w != sheet; w = w->nextInFocusChain()) {
+            if (sheet->isAncestorOf(w) && w->isVisibleTo(sheet) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+                w->setFocus(Qt::OtherFocusReason);
+                break;
+            }
+        }
+    }
     m_selectingInCode = false;
 }
 

@@ -11,6 +11,8 @@
 #include "testsupport.h"
 
 #include <QLineEdit>
+#include <QTabBar>
+#include "dbgrid.h"
 #include <QTabWidget>
 #include <QtTest>
 
@@ -213,6 +215,25 @@ private slots:
         QCOMPARE(m_form->PageControl1->currentWidget(), m_form->TabSheet2);
         QCOMPARE(orv::test::sqlText(m_folder, "MontLand.DB", "SELECT Enhed1 FROM MontLand WHERE Land='Danmark'"),
                  QString("Krone"));
+    }
+
+    // A real double click on a line, as a person does it on the overview tab.
+    void doubleClickOnALine()
+    {
+        start();
+        m_form->activateWindow();
+        m_form->PageControl1->setCurrentWidget(m_form->TabSheet4); // by the user
+        QVERIFY(m_form->ToolBar1->isVisible());
+        m_form->LandIndexBtnClick();
+        QWidget *viewport = m_form->DBGrid3->viewport();
+        const QRect line = m_form->DBGrid3->visualRect(m_form->DBGrid3->model()->index(4, 1));
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, line.center());
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, line.center());
+        QCOMPARE(m_dm->MontAllTable.fieldInt("Regnr"), 6);
+        QTRY_COMPARE(m_form->PageControl1->currentWidget(), m_form->TabSheet2);
+        QCOMPARE(m_form->PageControl1->tabBar()->currentIndex(), m_form->PageControl1->indexOf(m_form->TabSheet2));
+        QCOMPARE(m_dm->MontTable.fieldInt("Regnr"), 6);
+        QVERIFY(m_form->ToolBar1->isVisible()); // a change in code keeps the tool bar
     }
 
     void jumpSavesAPendingCoinEditFirst()
