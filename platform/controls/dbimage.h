@@ -1,23 +1,58 @@
 #pragma once
 
+#include <QByteArray>
 #include <QFrame>
+#include <QFuture>
 #include <QImage>
+#include <QPixmap>
+
+template<typename T>
+class QFutureWatcher;
 
 namespace orv::ctl {
 
 class DataSource;
 class FieldLink;
 
+// How a picture field holds its picture: PNG, so the image is kept without
+// loss. A picture larger than kPreviewSide on a side also carries a small copy
+// of itself in a private ancillary chunk ("thMB") right after the PNG header.
+// Every PNG reader skips such a chunk; a picture box shows the copy, so
+// stepping from record to record never decodes a large picture.
+namespace pictures {
+
+inline constexpr int kPreviewSide = 320;
+
+// A picture as a field holds it: PNG with fast compression, with its preview.
+QByteArray fromImage(const QImage &image);
+// A PNG file's own bytes, with the preview of `decoded` (the file's image)
+// added; the image data itself stays byte for byte as it is. Data that is not
+// PNG is encoded as fromImage does.
+QByteArray fromPng(const QByteArray &png, const QImage &decoded);
+// The preview a field's picture carries; null when it carries none.
+QImage preview(const QByteArray &data);
+// The picture's full size, read from its header only; invalid when unknown.
+QSize size(const QByteArray &data);
+
+} // namespace pictures
+
 // A data picture box: shows the picture held in its field, stretched to the
 // box. The clipboard keys copy the picture, and cut or paste one (both start
 // editing); Esc puts the stored picture back. A changed picture goes into the
-// field, as PNG, when the box loses the focus and when the row is saved.
+// field when the box loses the focus and when the row is saved.
+//
+// Only what the box needs is decoded: a picture's preview when it has one, a
+// small picture as it is, and a large picture without a preview in the
+// background, drawn when ready (a result for a picture no longer shown is
+// dropped). A picture taken from a file or the clipboard is shown at once and
+// encoded in the background; handing it to the field waits for that.
 class DBImage : public QFrame
 {
     Q_OBJECT
 
 public:
     explicit DBImage(QWidget *parent = nullptr);
+    ~DBImage() override;
 
     void setDataSource(DataSource *source);
     DataSource *dataSource() const;
@@ -27,16 +62,24 @@ public:
     void setReadOnly(bool on);
     bool isReadOnly() const;
 
-    // The picture shown (null for none).
-    QImage picture() const { return m_picture; }
+    // The picture the box holds, at its full size, decoded when asked (null
+    // for none).
+    QImage picture() const;
+    // Its full size, without decoding it.
+    QSize pictureSize() const { return m_size; }
+    // What the box draws, stretched: the picture or a reduced copy of it.
+    QImage shownImage() const { return m_shown; }
+    // False while a large picture is still being decoded for showing.
+    bool isPictureReady() const { return m_decoding == nullptr; }
     bool isModified() const;
 
     // Starts editing and takes the picture as a change of the field. A null
     // picture clears the field. Throws orv::Error.
     void setPicture(const QImage &picture);
-    // Reads a picture file of any type Qt reads; a file that cannot be read as
-    // a picture gives "Bitmap image is not valid" and changes nothing.
-    // Throws orv::Error.
+    // Reads a picture file of any type Qt reads. A PNG file is kept as it is;
+    // any other type is stored as PNG. A file that cannot be read as a picture
+    // gives "Bitmap image is not valid" and changes nothing. The window keeps
+    // painting while a large file is read. Throws orv::Error.
     void loadFromFile(const QString &path);
 
     void copyToClipboard() const;
@@ -47,6 +90,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
@@ -54,12 +98,23 @@ protected:
 
 private:
     void showField();
-    void takePicture(const QImage &picture);
+    void showData(const QByteArray &data);
+    void takePicture(const QImage &picture, const QByteArray &stored);
+    QByteArray heldData();
+    QSize displayBound() const;
+    void decodeAside(const QByteArray &data);
+    void stopDecoding();
 
     FieldLink *m_link;
-    QImage m_picture;
-    QByteArray m_shownData; // the field's bytes m_picture was made from
-    bool m_showsField = false;
+    QByteArray m_data;              // the picture as the field holds or will hold it
+    QFuture<QByteArray> m_encoding; // a taken picture still being encoded
+    QImage m_full;                  // the full picture of a change, while at hand
+    QSize m_size;                   // the full picture's size
+    QImage m_shown;                 // what is drawn, stretched to the box
+    QPixmap m_scaled;               // m_shown at the box's size
+    bool m_showsField = false;      // m_data is the field's value, not a change
+    quint64 m_generation = 0;       // counts the pictures shown
+    QFutureWatcher<QImage> *m_decoding = nullptr;
 };
 
 } // namespace orv::ctl
