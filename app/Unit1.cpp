@@ -110,6 +110,10 @@ TForm1::TForm1(QWidget *parent)
 {
     Q_INIT_RESOURCE(icons);
     setObjectName(QStringLiteral("Form1"));
+    // A sizeable frame whose title bar has the system menu and the close box
+    // only: no minimise or maximise box.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
     buildDesign();
     FormCreate();
 }
@@ -131,6 +135,12 @@ void TForm1::buildDesign()
 
     QLanguageSource1 = new TQLanguageSource(this);
     QLanguageSource1->setObjectName(QStringLiteral("QLanguageSource1"));
+    // Translates the window's texts whenever the language source changes
+    // language, the start-up language included.
+    QFormLocalizer1 = new TQFormLocalizer(this);
+    QFormLocalizer1->setObjectName(QStringLiteral("QFormLocalizer1"));
+    QFormLocalizer1->setLanguageSource(QLanguageSource1);
+    connect(QLanguageSource1, &TQLanguageSource::activeIndexChanged, this, &TForm1::languageChanged);
 
     buildMenu();
 

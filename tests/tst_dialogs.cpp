@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QPointer>
 #include <QtTest>
 
 #include <stdexcept>
@@ -207,6 +208,28 @@ private slots:
             << "confirm"
             << "Bekræft" << int(QMessageBox::Question) << QStringList{"OK", "Annuller"} << "Annuller";
     }
+    // A box shown while a tool window that destroys itself on losing the
+    // activation (the splash) is active must survive that window.
+    void boxOutlivesASelfDestroyingToolWindow()
+    {
+        QPointer<QWidget> tool = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+        tool->resize(100, 50);
+        tool->show();
+        tool->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(tool));
+        bool seen = false;
+        QTimer::singleShot(0, this, [&] {
+            delete tool.data(); // as the splash does when the box takes the activation
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                seen = true;
+                box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->buttons().first()->click();
+            }
+        });
+        orv::ctl::information("Tekst");
+        QVERIFY(seen);
+        QVERIFY(tool.isNull());
+    }
+
     void realBoxes()
     {
         QFETCH(QString, which);

@@ -18,11 +18,18 @@ DialogAnswerer *g_answerer = nullptr;
 const QString kOk = QStringLiteral("OK");
 const QString kCancel = QStringLiteral("Annuller");
 
+// The window a box belongs to: an open modal dialog, else the active window
+// when it is an ordinary one. A tool window such as the splash is never a
+// parent: it may destroy itself, and its children with it, while the box is
+// still open.
 QWidget *dialogParent()
 {
     if (QWidget *w = QApplication::activeModalWidget())
         return w;
-    return QApplication::activeWindow();
+    QWidget *active = QApplication::activeWindow();
+    if (active && (active->windowType() == Qt::Window || active->windowType() == Qt::Dialog))
+        return active;
+    return nullptr;
 }
 
 // Shows one box, or hands it to the answerer; the index of the chosen button.
