@@ -16,6 +16,7 @@ class QTabWidget;
 class QWidget;
 class TDM;
 class TFormResizer;
+class TQFormLocalizer;
 class TQLanguageSource;
 class TRxLabel;
 
@@ -210,6 +211,7 @@ public:
     TPanel *Panel8 = nullptr;
 
     TQLanguageSource *QLanguageSource1 = nullptr;
+    TQFormLocalizer *QFormLocalizer1 = nullptr;
     TFormResizer *FormResizer1 = nullptr;
 
     // --- Handlers ---------------------------------------------------------
@@ -327,6 +329,9 @@ private:
     void bindOversigt();
     void bindDiverse();
     void connectHandlers();
+    // After every change of language: menu accelerators for the new captions,
+    // and the names and descriptions a screen reader gives from the texts.
+    void languageChanged();
 
     // Runs a handler body by its design name: errors end it and are shown.
     void handle(const char *name, const std::function<void()> &body);

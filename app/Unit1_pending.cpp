@@ -5,31 +5,6 @@
 
 #include "Unit1.h"
 
-void TForm1::DanskClick()
-{
-    handle("DanskClick", [] {});
-}
-
-void TForm1::EnglishClick()
-{
-    handle("EnglishClick", [] {});
-}
-
-void TForm1::NorskClick()
-{
-    handle("NorskClick", [] {});
-}
-
-void TForm1::SvenskClick()
-{
-    handle("SvenskClick", [] {});
-}
-
-void TForm1::DeutschClick()
-{
-    handle("DeutschClick", [] {});
-}
-
 void TForm1::Orvintaen1Click()
 {
     handle("Orvintaen1Click", [] {});
