@@ -15,6 +15,15 @@ namespace {
 const char *const kButtonNames[DBNavigator::ButtonCount]
     = {"First", "Prior", "Next", "Last", "Insert", "Delete", "Edit", "Post", "Cancel", "Refresh"};
 
+// What a screen reader says for a button without a hint of its own: the
+// platform's Danish words, like the rest of its dialogs.
+QString spokenName(int button)
+{
+    static const char *const names[DBNavigator::ButtonCount] = {"Første", "Forrige", "Næste", "Sidste", "Ny",
+                                                                 "Slet",   "Ret",     "Gem",   "Fortryd", "Opdater"};
+    return QString::fromUtf8(names[button]);
+}
+
 Glyph glyphOf(DBNavigator::Button which)
 {
     return static_cast<Glyph>(int(Glyph::First) + int(which));
@@ -32,7 +41,7 @@ DBNavigator::DBNavigator(QWidget *parent)
         auto *b = new QToolButton(this);
         const auto which = static_cast<Button>(i);
         b->setObjectName(QStringLiteral("nav") + QString::fromLatin1(kButtonNames[i]));
-        b->setAccessibleName(QString::fromLatin1(kButtonNames[i]));
+        b->setAccessibleName(spokenName(i));
         b->setIcon(glyphIcon(glyphOf(which)));
         b->setFocusPolicy(Qt::NoFocus);
         b->setAutoRaise(false);
@@ -91,7 +100,7 @@ void DBNavigator::setHints(const QStringList &hints)
     for (int i = 0; i < ButtonCount; ++i) {
         const QString hint = hints.value(i);
         m_buttons.at(i)->setToolTip(hint);
-        m_buttons.at(i)->setAccessibleName(hint.isEmpty() ? QString::fromLatin1(kButtonNames[i]) : hint);
+        m_buttons.at(i)->setAccessibleName(hint.isEmpty() ? spokenName(i) : hint);
     }
 }
 
