@@ -111,6 +111,21 @@ private:
     }
 
 private slots:
+    // The window's resizer gives the grid larger or smaller text: the rows follow.
+    void rowsFollowTheFont()
+    {
+        orv::ctl::DBGrid grid;
+        QFont font = grid.font();
+        font.setPixelSize(12);
+        grid.setFont(font);
+        const int small = grid.verticalHeader()->defaultSectionSize();
+        font.setPixelSize(30);
+        grid.setFont(font);
+        const int large = grid.verticalHeader()->defaultSectionSize();
+        QVERIFY2(large >= QFontMetrics(font).height() + 2, qPrintable(QString::number(large)));
+        QVERIFY(large > small);
+    }
+
     void init()
     {
         f = std::make_unique<ControlsFixture>();

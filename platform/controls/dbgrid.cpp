@@ -123,6 +123,22 @@ DBGrid::DBGrid(QWidget *parent)
 {
 }
 
+void DBGrid::fitRowsToFont()
+{
+    QHeaderView *rows = verticalHeader();
+    const int line = fontMetrics().height();
+    rows->setMinimumSectionSize(line + 2);
+    rows->setDefaultSectionSize(line + 4);
+    rows->setFixedWidth(std::max(14, line));
+}
+
+void DBGrid::changeEvent(QEvent *event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange) // the rows grow and shrink with the text
+        fitRowsToFont();
+}
+
 DBGrid::DBGrid(DBGridModel *model, QWidget *parent)
     : QTableView(parent)
     , m_model(model)
@@ -137,9 +153,7 @@ DBGrid::DBGrid(DBGridModel *model, QWidget *parent)
     setCornerButtonEnabled(false);
     QHeaderView *rows = verticalHeader();
     rows->setSectionResizeMode(QHeaderView::Fixed);
-    rows->setDefaultSectionSize(fontMetrics().height() + 4);
-    rows->setMinimumSectionSize(fontMetrics().height() + 2);
-    rows->setFixedWidth(std::max(14, fontMetrics().height()));
+    fitRowsToFont();
     rows->setHighlightSections(false);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsMovable(false);

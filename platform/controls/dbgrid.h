@@ -52,6 +52,7 @@ public:
     void setCurrentColumn(int column);
 
 protected:
+    void changeEvent(QEvent *event) override;
     // For a grid over a model of a class derived from DBGridModel (taken over).
     DBGrid(DBGridModel *model, QWidget *parent);
 
@@ -64,6 +65,7 @@ public:
     void keyboardSearch(const QString &) override { }
 
 private:
+    void fitRowsToFont();
     friend class GridDelegate;
     void syncToCursor();
     void applyColumnWidths();
