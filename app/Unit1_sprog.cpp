@@ -74,9 +74,9 @@ void TForm1::languageChanged()
                            static_cast<QToolButton *>(SpeedButton3), static_cast<QToolButton *>(SpeedButton4),
                            static_cast<QToolButton *>(SpeedButton5)})
         b->setAccessibleName(spokenText(b->text()));
-    for (QWidget *w : {static_cast<QWidget *>(SpeedButton1), static_cast<QWidget *>(SpeedButton2),
-                       static_cast<QWidget *>(SpeedButton3), static_cast<QWidget *>(DBGrid1),
-                       static_cast<QWidget *>(DBGrid3)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(SpeedButton1), static_cast<QWidget *>(SpeedButton2),
+          static_cast<QWidget *>(SpeedButton3), static_cast<QWidget *>(DBGrid1), static_cast<QWidget *>(DBGrid3)})
         w->setAccessibleDescription(w->toolTip());
     DBNavigator1->setAccessibleName(spokenText(GroupBox2->title()));
 }
