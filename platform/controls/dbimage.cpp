@@ -107,12 +107,14 @@ bool largerThanPreview(const QSize &size)
     return size.width() > pictures::kPreviewSide || size.height() > pictures::kPreviewSide;
 }
 
-// The picture reduced to fit within `bound`, its sides in proportion.
+// The picture is drawn stretched to its box, so a reduced copy need not keep
+// its proportions: each side is reduced to the bound on its own.
 QImage reduced(const QImage &picture, const QSize &bound)
 {
-    if (picture.width() <= bound.width() && picture.height() <= bound.height())
+    const QSize size = picture.size().boundedTo(bound);
+    if (size == picture.size())
         return picture;
-    return picture.scaled(bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 QImage makePreview(const QImage &picture)
@@ -159,15 +161,15 @@ QByteArray withPreview(const QByteArray &png, const QImage &preview)
     return out;
 }
 
-// Decodes a picture to fit within `bound`, or at its size when it fits.
+// Decodes a picture with each side reduced to the bound, as reduced() does.
 QImage decodeWithin(QByteArray data, const QSize &bound)
 {
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     const QSize full = reader.size();
-    if (full.isValid() && (full.width() > bound.width() || full.height() > bound.height()))
-        reader.setScaledSize(full.scaled(bound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    if (full.isValid() && full.boundedTo(bound) != full)
+        reader.setScaledSize(full.boundedTo(bound));
     return reader.read();
 }
 
@@ -217,12 +219,11 @@ public:
     WaitCursor &operator=(const WaitCursor &) = delete;
 };
 
-// Runs work away from the window's thread and waits for it under the wait
+// Waits for work running away from the window's thread, under the wait
 // cursor; meanwhile the window keeps painting, and the user's input waits.
 template<typename T>
-T runAside(std::function<T()> work)
+T waitFor(QFuture<T> future)
 {
-    QFuture<T> future = startAside<T>(workPool(), std::move(work));
     if (!future.isFinished()) {
         WaitCursor wait;
         QFutureWatcher<T> watcher;
@@ -251,12 +252,13 @@ LoadedFile readPictureFile(const QString &path)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
+    const QByteArray format = reader.format(); // known before reading only
     LoadedFile loaded;
     loaded.picture = reader.read();
     if (loaded.picture.isNull())
         return {};
     // A PNG file is kept as it is, unless it asks to be shown turned.
-    if (reader.format() == "png" && reader.transformation() == QImageIOHandler::TransformationNone)
+    if (format == "png" && reader.transformation() == QImageIOHandler::TransformationNone)
         loaded.stored = pictures::fromPng(bytes, loaded.picture);
     else if (qint64(loaded.picture.width()) * loaded.picture.height() <= kDecodeAtOncePixels)
         loaded.stored = pictures::fromImage(loaded.picture);
@@ -480,12 +482,13 @@ void DBImage::takePicture(const QImage &picture, const QByteArray &stored)
 QByteArray DBImage::heldData()
 {
     if (m_encoding.isValid()) {
-        if (!m_encoding.isFinished()) {
-            WaitCursor wait;
-            m_encoding.waitForFinished();
+        const quint64 generation = m_generation;
+        const QByteArray data = waitFor(m_encoding);
+        if (generation == m_generation) { // not replaced while the window painted
+            m_data = data;
+            m_encoding = QFuture<QByteArray>();
         }
-        m_data = m_encoding.result();
-        m_encoding = QFuture<QByteArray>();
+        return data;
     }
     return m_data;
 }
@@ -497,7 +500,7 @@ void DBImage::setPicture(const QImage &picture)
 
 void DBImage::loadFromFile(const QString &path)
 {
-    const LoadedFile loaded = runAside<LoadedFile>([path] { return readPictureFile(path); });
+    const LoadedFile loaded = waitFor(startAside<LoadedFile>(workPool(), [path] { return readPictureFile(path); }));
     if (loaded.picture.isNull())
         throw Error(QStringLiteral("Bitmap image is not valid"));
     takePicture(loaded.picture, loaded.stored);

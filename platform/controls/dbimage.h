@@ -16,9 +16,10 @@ class FieldLink;
 
 // How a picture field holds its picture: PNG, so the image is kept without
 // loss. A picture larger than kPreviewSide on a side also carries a small copy
-// of itself in a private ancillary chunk ("thMB") right after the PNG header.
-// Every PNG reader skips such a chunk; a picture box shows the copy, so
-// stepping from record to record never decodes a large picture.
+// of itself, each side at most kPreviewSide, in a private ancillary chunk
+// ("thMB") right after the PNG header. Every PNG reader skips such a chunk; a
+// picture box shows the copy, stretched as the picture would be, so stepping
+// from record to record never decodes a large picture.
 namespace pictures {
 
 inline constexpr int kPreviewSide = 320;
@@ -67,7 +68,8 @@ public:
     QImage picture() const;
     // Its full size, without decoding it.
     QSize pictureSize() const { return m_size; }
-    // What the box draws, stretched: the picture or a reduced copy of it.
+    // What the box draws, stretched: the picture or a reduced copy of it
+    // (each side reduced on its own).
     QImage shownImage() const { return m_shown; }
     // False while a large picture is still being decoded for showing.
     bool isPictureReady() const { return m_decoding == nullptr; }

@@ -1,0 +1,421 @@
+// The picture box and the form in which a picture field holds its picture:
+// files of every type kept without loss, the preview that large pictures
+// carry, large pictures without one shown when decoded, and files that cannot
+// be read.
+
+#include "controlsfixture.h"
+#include "dbimage.h"
+#include "error.h"
+#include "fieldlink.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QVBoxLayout>
+#include <QtEndian>
+#include <QtTest>
+
+using orv::Error;
+using orv::ctl::DBImage;
+using orv::test::ControlsFixture;
+using State = orv::db::TableCursor::State;
+namespace pictures = orv::ctl::pictures;
+
+namespace {
+
+const QByteArray kSignature("\x89PNG\r\n\x1a\n", 8);
+
+// A picture with detail everywhere, so that a lossy step would show.
+QImage patterned(const QSize &size, int seed)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, size.width(), size.height());
+    gradient.setColorAt(0, QColor(20 * seed % 255, 90, 160));
+    gradient.setColorAt(1, QColor(230, 200 - 10 * seed % 150, 40));
+    painter.fillRect(image.rect(), gradient);
+    painter.end();
+    QRandomGenerator noise{quint32(seed)};
+    for (int y = 0; y < size.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const int n = int(noise.bounded(9)) - 4;
+            const QRgb c = line[x];
+            line[x] = qRgb(qBound(0, qRed(c) + n, 255), qBound(0, qGreen(c) + n, 255), qBound(0, qBlue(c) + n, 255));
+        }
+    }
+    return image;
+}
+
+QImage solid(const QSize &size, const QColor &colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+QByteArray plainPng(const QImage &image)
+{
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "PNG").write(image);
+    return data;
+}
+
+// The chunks of PNG data: type and data, in order.
+QList<std::pair<QByteArray, QByteArray>> chunks(const QByteArray &png)
+{
+    QList<std::pair<QByteArray, QByteArray>> out;
+    qsizetype pos = kSignature.size();
+    while (pos + 12 <= png.size()) {
+        const quint32 size = qFromBigEndian<quint32>(png.constData() + pos);
+        out.append({png.mid(pos + 4, 4), png.mid(pos + 8, size)});
+        pos += 12 + size;
+    }
+    return out;
+}
+
+// CRC-32 as the PNG standard gives it, bit by bit.
+quint32 pngCrc(const QByteArray &bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+// Every chunk's stored CRC is right.
+bool crcsHold(const QByteArray &png)
+{
+    qsizetype pos = kSignature.size();
+    while (pos + 12 <= png.size()) {
+        const quint32 size = qFromBigEndian<quint32>(png.constData() + pos);
+        const quint32 stored = qFromBigEndian<quint32>(png.constData() + pos + 8 + size);
+        if (pngCrc(png.mid(pos + 4, 4 + size)) != stored)
+            return false;
+        pos += 12 + size;
+    }
+    return pos == png.size();
+}
+
+// A GIF of 5 x 4 pixels in four colours (Qt reads GIF but does not write it).
+const unsigned char kGif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x05, 0x00, 0x04, 0x00, 0xf1, 0x00, 0x00, 0xff,
+                              0x00, 0x00, 0x00, 0xff, 0x00, 0xff, 0xff, 0x00, 0x00, 0x00, 0xff, 0x21, 0xf9, 0x04,
+                              0x00, 0x00, 0x00, 0x00, 0x00, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x05, 0x00, 0x04, 0x00,
+                              0x00, 0x02, 0x07, 0x84, 0x3f, 0x77, 0x01, 0xe2, 0x5e, 0x00, 0x00, 0x3b};
+
+// Colours alike within what a JPEG preview changes.
+bool near(const QColor &a, const QColor &b)
+{
+    return qAbs(a.red() - b.red()) < 16 && qAbs(a.green() - b.green()) < 16 && qAbs(a.blue() - b.blue()) < 16;
+}
+
+QImage decoded(const QByteArray &data)
+{
+    return QImage::fromData(data).convertToFormat(QImage::Format_ARGB32);
+}
+
+} // namespace
+
+class TestDBImage : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ControlsFixture> f;
+    std::unique_ptr<orv::ctl::RecordingAnswerer> answers;
+    std::unique_ptr<QWidget> window;
+    DBImage *box = nullptr;
+
+    // A box of the design's size on the obverse of the coin cursor.
+    void bind(const QString &field = "Billede")
+    {
+        box = new DBImage;
+        box->setFixedSize(81, 81);
+        window->layout()->addWidget(box);
+        window->show();
+        box->setDataSource(&f->montSource);
+        box->setDataField(field);
+    }
+    // Stores obverse pictures in the coin records of Danmark, in their order
+    // (running numbers 1, 3 and 4).
+    void storePictures(const QList<QByteArray> &pictures)
+    {
+        auto conn = orv::db::Connection::open(QDir(f->folder).filePath("MontReg.DB"));
+        const int danish[] = {1, 3, 4};
+        for (int i = 0; i < pictures.size(); ++i) {
+            orv::db::Statement stmt(*conn, "UPDATE MontReg SET Billede = ? WHERE Regnr = ?");
+            stmt.bind(1, pictures.at(i));
+            stmt.bind(2, danish[i]);
+            stmt.step();
+        }
+    }
+    QString writeFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = f->dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            qWarning("cannot write %s", qPrintable(path));
+        file.write(bytes);
+        return path;
+    }
+
+private slots:
+    void init()
+    {
+        // A chunk that a PNG reader had to complain about would show here.
+        QTest::failOnWarning(QRegularExpression("thMB|CRC"));
+        f = std::make_unique<ControlsFixture>();
+        answers = std::make_unique<orv::ctl::RecordingAnswerer>();
+        window = std::make_unique<QWidget>();
+        new QVBoxLayout(window.get());
+    }
+    void cleanup()
+    {
+        window.reset();
+        answers.reset();
+        f.reset();
+    }
+
+    // Each type of file is stored as PNG without loss; a PNG file keeps its
+    // own bytes; a picture larger than the preview carries one.
+    void filesAreStoredWithoutLoss_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("withPreview");
+        QTest::newRow("small PNG") << "png" << QSize(40, 30) << false;
+        QTest::newRow("large PNG") << "png" << QSize(700, 500) << true;
+        QTest::newRow("tall PNG") << "png" << QSize(200, 900) << true;
+        QTest::newRow("small bitmap") << "bmp" << QSize(33, 17) << false;
+        QTest::newRow("large bitmap") << "bmp" << QSize(800, 800) << true;
+        QTest::newRow("JPEG") << "jpg" << QSize(640, 480) << true;
+        QTest::newRow("GIF") << "gif" << QSize(5, 4) << false;
+    }
+    void filesAreStoredWithoutLoss()
+    {
+        QFETCH(QString, format);
+        QFETCH(QSize, size);
+        QFETCH(bool, withPreview);
+        const QString path = f->dir.filePath("side." + format);
+        if (format == "gif")
+            writeFile("side.gif", QByteArray(reinterpret_cast<const char *>(kGif), sizeof kGif));
+        else
+            QVERIFY(patterned(size, 3).save(path, nullptr, 90));
+        QImageReader reader(path);
+        const QImage expected = reader.read().convertToFormat(QImage::Format_ARGB32);
+        QVERIFY(!expected.isNull());
+        f->openAll();
+        bind();
+        box->loadFromFile(path);
+        QCOMPARE(f->mont.state(), State::Edit);
+        QVERIFY(box->isModified());
+        QCOMPARE(box->pictureSize(), size);
+        QVERIFY(box->isPictureReady());
+        f->mont.post();
+
+        const QByteArray stored = f->mont.fieldBlob("Billede");
+        QVERIFY(stored.startsWith(kSignature));
+        QVERIFY(crcsHold(stored));
+        QCOMPARE(decoded(stored), expected); // pixel for pixel
+        QCOMPARE(pictures::size(stored), size);
+        const QImage preview = pictures::preview(stored);
+        QCOMPARE(!preview.isNull(), withPreview);
+        if (withPreview) // each side on its own: the box stretches it anyway
+            QCOMPARE(preview.size(), size.boundedTo(QSize(pictures::kPreviewSide, pictures::kPreviewSide)));
+        if (format == "png") {
+            // The file's own chunks, in its order: only the preview is added.
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            auto storedChunks = chunks(stored);
+            if (withPreview) {
+                QCOMPARE(storedChunks.at(1).first, QByteArray("thMB"));
+                storedChunks.removeAt(1);
+            }
+            QCOMPARE(storedChunks, chunks(bytes));
+            if (!withPreview)
+                QCOMPARE(stored, bytes);
+        }
+        // Shown again from the field: the preview, or the small picture itself.
+        f->mont.next();
+        f->mont.prior();
+        QVERIFY(box->isPictureReady());
+        QCOMPARE(box->pictureSize(), size);
+        QCOMPARE(box->shownImage().size(), withPreview ? preview.size() : size);
+        QCOMPARE(box->picture().convertToFormat(QImage::Format_ARGB32), expected);
+    }
+
+    // Storing a picture again replaces its preview instead of adding one.
+    void previewReplacedNotAdded()
+    {
+        const QImage first = patterned(QSize(500, 400), 1);
+        const QByteArray once = pictures::fromImage(first);
+        const QByteArray twice = pictures::fromPng(once, first);
+        int previews = 0;
+        for (const auto &chunk : chunks(twice))
+            previews += chunk.first == "thMB" ? 1 : 0;
+        QCOMPARE(previews, 1);
+        QCOMPARE(twice.size(), once.size());
+        QCOMPARE(decoded(twice), first.convertToFormat(QImage::Format_ARGB32));
+        // A picture with transparency keeps it in its preview.
+        QImage clear(600, 300, QImage::Format_ARGB32);
+        clear.fill(QColor(0, 0, 255, 0));
+        const QImage preview = pictures::preview(pictures::fromImage(clear));
+        QVERIFY(preview.hasAlphaChannel());
+        QCOMPARE(qAlpha(preview.pixel(10, 10)), 0);
+    }
+
+    // Moving to a record with a large picture shows its preview at once, and
+    // the box draws it over its whole area.
+    void previewShownAtOnce()
+    {
+        storePictures({pictures::fromImage(solid(QSize(1200, 900), Qt::red)),
+                       pictures::fromImage(solid(QSize(900, 1200), Qt::blue))});
+        f->openAll();
+        bind();
+        QVERIFY(box->isPictureReady());
+        QVERIFY(near(box->shownImage().pixelColor(5, 5), Qt::red));
+        f->mont.next();
+        QVERIFY(box->isPictureReady());
+        QCOMPARE(box->pictureSize(), QSize(900, 1200));
+        QCOMPARE(box->shownImage().size(), QSize(pictures::kPreviewSide, pictures::kPreviewSide));
+        QVERIFY(near(box->shownImage().pixelColor(5, 5), Qt::blue));
+        QCoreApplication::processEvents();
+        const QImage shot = box->grab().toImage();
+        const QRect area = box->contentsRect();
+        for (const QPoint &p : {area.topLeft() + QPoint(2, 2), area.bottomRight() - QPoint(2, 2)})
+            QVERIFY(near(shot.pixel(p), Qt::blue));
+        f->mont.next(); // no picture
+        QVERIFY(box->shownImage().isNull());
+        QVERIFY(!box->pictureSize().isValid());
+    }
+
+    // A large picture without a preview is decoded away from the window and
+    // drawn when ready; a result for a record no longer shown is dropped.
+    void largePictureWithoutPreviewShownWhenDecoded()
+    {
+        storePictures({plainPng(solid(QSize(1500, 1000), Qt::red)), plainPng(solid(QSize(1500, 1000), Qt::green))});
+        f->openAll();
+        bind();
+        QVERIFY(!box->isPictureReady()); // its result comes through the event loop
+        QVERIFY(box->shownImage().isNull());
+        QCOMPARE(box->pictureSize(), QSize(1500, 1000));
+        f->mont.next(); // before the red one was drawn
+        QTRY_VERIFY(box->isPictureReady());
+        QCOMPARE(box->shownImage().pixelColor(3, 3), QColor(Qt::green));
+        QVERIFY(box->shownImage().width() <= pictures::kPreviewSide);
+        QCoreApplication::processEvents();
+        QCOMPARE(box->shownImage().pixelColor(3, 3), QColor(Qt::green)); // no late red
+        // Moving on while decoding: the record without a picture stays empty.
+        f->mont.prior();
+        QVERIFY(!box->isPictureReady());
+        f->mont.last();
+        QVERIFY(box->isPictureReady());
+        QCoreApplication::processEvents();
+        QVERIFY(box->shownImage().isNull());
+    }
+
+    // A box grown past its preview shows the picture itself, at its new size.
+    void grownBoxShowsMoreThanThePreview()
+    {
+        storePictures({pictures::fromImage(patterned(QSize(1600, 1200), 5))});
+        f->openAll();
+        bind();
+        QCOMPARE(box->shownImage().width(), pictures::kPreviewSide);
+        box->setFixedSize(700, 600);
+        QTRY_VERIFY(box->isPictureReady());
+        QVERIFY(box->shownImage().width() > pictures::kPreviewSide);
+        QVERIFY(box->shownImage().width() <= 1600);
+    }
+
+    // A large picture taken by the box is encoded in the background; the
+    // record's save waits for it.
+    void takenPictureEncodedAside()
+    {
+        const QImage picture = patterned(QSize(900, 700), 8);
+        f->openAll();
+        bind();
+        box->setPicture(picture);
+        QCOMPARE(f->mont.state(), State::Edit);
+        QCOMPARE(box->shownImage().width(), pictures::kPreviewSide);
+        QCOMPARE(box->picture(), picture);
+        f->mont.post();
+        const QByteArray stored = f->mont.fieldBlob("Billede");
+        QCOMPARE(decoded(stored), picture.convertToFormat(QImage::Format_ARGB32));
+        QVERIFY(!pictures::preview(stored).isNull());
+        // Esc while it is being encoded: the stored picture again, nothing assigned.
+        box->setPicture(patterned(QSize(900, 700), 9));
+        QVERIFY(box->isModified());
+        QTest::keyClick(box, Qt::Key_Escape);
+        QVERIFY(!box->isModified());
+        QCOMPARE(box->picture().convertToFormat(QImage::Format_ARGB32),
+                 picture.convertToFormat(QImage::Format_ARGB32));
+        f->mont.updateRecord();
+        QVERIFY(!f->mont.isAssigned("Billede"));
+        f->mont.post();
+        QCOMPARE(f->mont.fieldBlob("Billede"), stored);
+    }
+
+    // A file that cannot be read as a picture: the error without a cursor
+    // name, and nothing changes, neither the record nor the picture shown.
+    void unreadableFilesChangeNothing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("missing") << "missing";
+        QTest::newRow("not a picture") << "text";
+        QTest::newRow("empty") << "empty";
+        QTest::newRow("truncated PNG") << "truncated";
+        QTest::newRow("damaged bitmap") << "bitmap";
+    }
+    void unreadableFilesChangeNothing()
+    {
+        QFETCH(QString, kind);
+        QString path = f->dir.filePath("missing.png");
+        if (kind == "text") {
+            path = writeFile("notes.bmp", "Mønter fra Danmark\n");
+        } else if (kind == "empty") {
+            path = writeFile("empty.bmp", QByteArray());
+        } else if (kind == "truncated") {
+            const QByteArray png = plainPng(patterned(QSize(300, 300), 2));
+            path = writeFile("half.png", png.left(png.size() / 2));
+        } else if (kind == "bitmap") {
+            QByteArray bmp;
+            QBuffer buffer(&bmp);
+            buffer.open(QIODevice::WriteOnly);
+            patterned(QSize(64, 64), 2).save(&buffer, "BMP");
+            bmp.truncate(20); // within its header
+            path = writeFile("cut.bmp", bmp);
+        }
+        storePictures({pictures::fromImage(solid(QSize(20, 20), Qt::blue))});
+        f->openAll();
+        bind();
+        try {
+            box->loadFromFile(path);
+            QFAIL("the file was taken");
+        } catch (const Error &e) {
+            QCOMPARE(e.source(), QString());
+            QCOMPARE(e.displayText(), QString("Bitmap image is not valid."));
+        }
+        QCOMPARE(f->mont.state(), State::Browse);
+        QVERIFY(!box->isModified());
+        QVERIFY(near(box->shownImage().pixelColor(1, 1), Qt::blue));
+        // The same while editing: the edit goes on, with its changes.
+        f->mont.edit();
+        f->mont.setFieldText("Motiv", "Løve");
+        QVERIFY_THROWS_EXCEPTION(Error, box->loadFromFile(path));
+        QCOMPARE(f->mont.state(), State::Edit);
+        QCOMPARE(f->mont.fieldText("Motiv"), QString("Løve"));
+        QVERIFY(near(box->shownImage().pixelColor(1, 1), Qt::blue));
+    }
+};
+
+QTEST_MAIN(TestDBImage)
+#include "tst_dbimage.moc"
