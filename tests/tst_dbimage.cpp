@@ -253,8 +253,10 @@ private slots:
         QCOMPARE(box->picture().convertToFormat(QImage::Format_ARGB32), expected);
     }
 
-    // Storing a picture again replaces its preview instead of adding one.
-    void previewReplacedNotAdded()
+    // Storing a picture again replaces its preview instead of adding one; the
+    // preview is a JPEG unless the picture shows transparency, also for a
+    // picture of 16 bits a channel with an alpha channel that is opaque.
+    void previewForm()
     {
         const QImage first = patterned(QSize(500, 400), 1);
         const QByteArray once = pictures::fromImage(first);
@@ -271,6 +273,20 @@ private slots:
         const QImage preview = pictures::preview(pictures::fromImage(clear));
         QVERIFY(preview.hasAlphaChannel());
         QCOMPARE(qAlpha(preview.pixel(10, 10)), 0);
+        auto previewBytes = [](const QByteArray &png) {
+            for (const auto &chunk : chunks(png)) {
+                if (chunk.first == "thMB")
+                    return chunk.second;
+            }
+            return QByteArray();
+        };
+        QVERIFY(previewBytes(pictures::fromImage(clear)).startsWith(kSignature));
+        const QImage deep = patterned(QSize(700, 500), 2).convertToFormat(QImage::Format_RGBA64);
+        const QByteArray deepPng = plainPng(deep);
+        const QByteArray stored = pictures::fromPng(deepPng, QImage::fromData(deepPng));
+        QVERIFY(previewBytes(stored).startsWith("\xFF\xD8")); // JPEG
+        QVERIFY(previewBytes(stored).size() < 100 * 1024);
+        QCOMPARE(QImage::fromData(stored), QImage::fromData(deepPng)); // 16 bits a channel, kept
     }
 
     // Moving to a record with a large picture shows its preview at once, and

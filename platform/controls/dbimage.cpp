@@ -23,6 +23,7 @@
 #include <QThreadPool>
 #include <QtEndian>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -140,8 +141,16 @@ QByteArray withPreview(const QByteArray &png, const QImage &preview)
 {
     QByteArray previewData;
     if (!preview.isNull()) {
-        // The preview only serves the eye: JPEG, unless it has transparency.
-        previewData = preview.hasAlphaChannel() ? encoded(preview, "PNG", 50) : encoded(preview, "JPEG", 85);
+        // The preview only serves the eye: 8 bits a channel, and JPEG unless
+        // it shows transparency.
+        const QImage argb = preview.convertToFormat(QImage::Format_ARGB32);
+        bool opaque = true;
+        for (int y = 0; opaque && y < argb.height(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+            opaque = std::all_of(line, line + argb.width(), [](QRgb p) { return qAlpha(p) == 255; });
+        }
+        previewData = opaque ? encoded(argb.convertToFormat(QImage::Format_RGB32), "JPEG", 85)
+                             : encoded(argb, "PNG", 50);
     }
     QByteArray out;
     out.reserve(png.size() + previewData.size() + 12);
