@@ -45,8 +45,8 @@ namespace {
 
 constexpr int kSide = 2000;
 constexpr int kDistinctPictures = 16;
-constexpr int kCoinsWithPreview = 200;    // "Danmark"
-constexpr int kCoinsWithoutPreview = 40;  // "Sverige"
+constexpr int kCoinsWithPreview = 200; // "Danmark"
+constexpr int kCoinsWithoutPreview = 40; // "Sverige"
 
 // A photo-like picture: a lit coin on a gradient, with sensor noise, so that
 // PNG sizes are those of real photographs.
@@ -131,7 +131,8 @@ struct PictureCollection
             storedMb += double(stored.back().size()) / (1024.0 * 1024.0);
             if (i == 0) {
                 for (const char *format : {"PNG", "JPEG", "BMP"}) {
-                    const QString path = QDir(dir.path()).filePath(QStringLiteral("picture.") + QString::fromLatin1(format).toLower());
+                    const QString path
+                        = QDir(dir.path()).filePath(QStringLiteral("picture.") + QString::fromLatin1(format).toLower());
                     if (QByteArray(format) == "PNG") {
                         QFile file(path);
                         file.open(QIODevice::WriteOnly);
@@ -344,14 +345,32 @@ void load_and_save_picture_orvinta(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(browse_with_pictures_orvinta)->Name("browse_with_pictures/orvinta")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(browse_with_pictures_sqlite)->Name("browse_with_pictures/sqlite")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(browse_with_pictures_orvinta)
+    ->Name("browse_with_pictures/orvinta")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(browse_with_pictures_sqlite)
+    ->Name("browse_with_pictures/sqlite")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(browse_pictures_without_preview_orvinta)
     ->Name("browse_pictures_without_preview/orvinta")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(load_and_save_picture_orvinta)->Name("load_and_save_png_picture/orvinta")->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(load_and_save_picture_orvinta)->Name("load_and_save_jpeg_picture/orvinta")->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(load_and_save_picture_orvinta)->Name("load_and_save_bmp_picture/orvinta")->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(load_and_save_picture_orvinta)
+    ->Name("load_and_save_png_picture/orvinta")
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(load_and_save_picture_orvinta)
+    ->Name("load_and_save_jpeg_picture/orvinta")
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(load_and_save_picture_orvinta)
+    ->Name("load_and_save_bmp_picture/orvinta")
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace orv::bench

@@ -158,7 +158,10 @@ private:
         QVERIFY2(navigator->button(button)->isEnabled(), qPrintable(navigator->objectName()));
         navigator->button(button)->click();
     }
-    static void clickCheckBox(QWidget *box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
+    static void clickCheckBox(QWidget *box)
+    {
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    }
 
     QString stored(const QString &file, const QString &query) { return orv::test::sqlText(m_folder, file, query); }
     qint64 storedInt(const QString &file, const QString &query) { return orv::test::sqlInt(m_folder, file, query); }
@@ -498,7 +501,8 @@ private slots:
         const QString row = "SELECT Land || '|' || Aarstal || '|' || Antal || '|' || Jubilaeum || '|' || Regent || '|' "
                             "|| Legering || '|' || Version || '|' || Motiv || '|' || Paalydende1 || '|' || Paalydende2 "
                             "|| '|' || Vaerdi1 || '|' || Notater1 FROM MontReg WHERE Regnr = 5";
-        const QString expected = "Danmark|1915|3|Ja|Frederik VIII|Guld|Variant b|Kronet monogram|2|1/2|1+|Købt i Odense";
+        const QString expected
+            = "Danmark|1915|3|Ja|Frederik VIII|Guld|Variant b|Kronet monogram|2|1/2|1+|Købt i Odense";
         QCOMPARE(stored("MontReg.DB", row), expected);
         QCOMPARE(argb(QImage::fromData(storedPicture("Billede", 5))), argb(front));
         QCOMPARE(argb(QImage::fromData(storedPicture("Billede2", 5))), backRead);
@@ -534,13 +538,27 @@ private slots:
         QTest::addColumn<QString>("typed"); // "" clears; "up" steps once
         QTest::addColumn<QString>("whileIn");
         QTest::addColumn<QString>("afterLeaving");
-        QTest::newRow("cleared") << "" << "1000" << "1000";
-        QTest::newRow("19, corrected on leaving") << "19" << "19" << "1000";
-        QTest::newRow("3500, corrected on leaving") << "3500" << "3500" << "3000";
-        QTest::newRow("a year in range") << "1848" << "1848" << "1848";
-        QTest::newRow("only a sign") << "-" << "1000" << "1000";
-        QTest::newRow("letters are not taken") << "1x9a" << "19" << "1000";
-        QTest::newRow("up from the start value") << "up" << "2003" << "2003";
+        QTest::newRow("cleared") << ""
+                                 << "1000"
+                                 << "1000";
+        QTest::newRow("19, corrected on leaving") << "19"
+                                                  << "19"
+                                                  << "1000";
+        QTest::newRow("3500, corrected on leaving") << "3500"
+                                                    << "3500"
+                                                    << "3000";
+        QTest::newRow("a year in range") << "1848"
+                                         << "1848"
+                                         << "1848";
+        QTest::newRow("only a sign") << "-"
+                                     << "1000"
+                                     << "1000";
+        QTest::newRow("letters are not taken") << "1x9a"
+                                               << "19"
+                                               << "1000";
+        QTest::newRow("up from the start value") << "up"
+                                                 << "2003"
+                                                 << "2003";
     }
     void yearPicker()
     {
@@ -646,9 +664,12 @@ private slots:
     {
         QTest::addColumn<QString>("loaded"); // the side whose "Hent" ran
         QTest::addColumn<QString>("gem");
-        QTest::newRow("obverse loaded, Gem under Bagside") << "front" << "SpeedButton8";
-        QTest::newRow("reverse loaded, Gem under Forside") << "back" << "SpeedButton16";
-        QTest::newRow("nothing loaded, Gem under Forside") << "" << "SpeedButton16";
+        QTest::newRow("obverse loaded, Gem under Bagside") << "front"
+                                                           << "SpeedButton8";
+        QTest::newRow("reverse loaded, Gem under Forside") << "back"
+                                                           << "SpeedButton16";
+        QTest::newRow("nothing loaded, Gem under Forside") << ""
+                                                           << "SpeedButton16";
     }
     void gemSavesTheWholeRecord()
     {
@@ -686,8 +707,12 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("emptied");
         QTest::addColumn<QString>("kept");
-        QTest::newRow("Forside") << "SpeedButton17" << "Billede" << "Billede2";
-        QTest::newRow("Bagside") << "SpeedButton9" << "Billede2" << "Billede";
+        QTest::newRow("Forside") << "SpeedButton17"
+                                 << "Billede"
+                                 << "Billede2";
+        QTest::newRow("Bagside") << "SpeedButton9"
+                                 << "Billede2"
+                                 << "Billede";
     }
     void sletUnderAPicture()
     {
@@ -815,9 +840,14 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("corrected");
         QTest::newRow("year not a whole number")
-            << "DBEdit4" << "18x6" << "MontTable: '18x6' is not a valid integer value for field 'Aarstal'." << "1886";
-        QTest::newRow("count not a whole number")
-            << "DBEdit7" << "2,5" << "MontTable: '2,5' is not a valid integer value for field 'Antal'." << "2";
+            << "DBEdit4"
+            << "18x6"
+            << "MontTable: '18x6' is not a valid integer value for field 'Aarstal'."
+            << "1886";
+        QTest::newRow("count not a whole number") << "DBEdit7"
+                                                  << "2,5"
+                                                  << "MontTable: '2,5' is not a valid integer value for field 'Antal'."
+                                                  << "2";
     }
     void refusedCoinInput()
     {
@@ -857,10 +887,14 @@ private slots:
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("field");
         QTest::addColumn<int>("width");
-        QTest::newRow("Version") << "DBEdit11" << "Version" << 40;
-        QTest::newRow("Motiv") << "DBEdit12" << "Motiv" << 60;
-        QTest::newRow("Pålydende") << "DBEdit8" << "Paalydende1" << 10;
-        QTest::newRow("Regent") << "DBEdit5" << "Regent" << 40;
+        QTest::newRow("Version") << "DBEdit11"
+                                 << "Version" << 40;
+        QTest::newRow("Motiv") << "DBEdit12"
+                               << "Motiv" << 60;
+        QTest::newRow("Pålydende") << "DBEdit8"
+                                   << "Paalydende1" << 10;
+        QTest::newRow("Regent") << "DBEdit5"
+                                << "Regent" << 40;
     }
     void textBoxesTakeWhatTheirFieldsHold()
     {

@@ -149,8 +149,8 @@ QByteArray withPreview(const QByteArray &png, const QImage &preview)
             const auto *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
             opaque = std::all_of(line, line + argb.width(), [](QRgb p) { return qAlpha(p) == 255; });
         }
-        previewData = opaque ? encoded(argb.convertToFormat(QImage::Format_RGB32), "JPEG", 85)
-                             : encoded(argb, "PNG", 50);
+        previewData
+            = opaque ? encoded(argb.convertToFormat(QImage::Format_RGB32), "JPEG", 85) : encoded(argb, "PNG", 50);
     }
     QByteArray out;
     out.reserve(png.size() + previewData.size() + 12);
@@ -301,8 +301,7 @@ QImage preview(const QByteArray &data)
     QImage found;
     walkChunks(data, [&](const Chunk &chunk) {
         if (chunk.type == kPreviewChunk) {
-            found = QImage::fromData(
-                QByteArrayView(data.constData() + chunk.offset + 8, chunk.dataSize).toByteArray());
+            found = QImage::fromData(QByteArrayView(data.constData() + chunk.offset + 8, chunk.dataSize).toByteArray());
             return false;
         }
         return chunk.type != "IDAT"; // it comes before the image data

@@ -108,14 +108,14 @@ private:
     void stopDecoding();
 
     FieldLink *m_link;
-    QByteArray m_data;              // the picture as the field holds or will hold it
+    QByteArray m_data; // the picture as the field holds or will hold it
     QFuture<QByteArray> m_encoding; // a taken picture still being encoded
-    QImage m_full;                  // the full picture of a change, while at hand
-    QSize m_size;                   // the full picture's size
-    QImage m_shown;                 // what is drawn, stretched to the box
-    QPixmap m_scaled;               // m_shown at the box's size
-    bool m_showsField = false;      // m_data is the field's value, not a change
-    quint64 m_generation = 0;       // counts the pictures shown
+    QImage m_full; // the full picture of a change, while at hand
+    QSize m_size; // the full picture's size
+    QImage m_shown; // what is drawn, stretched to the box
+    QPixmap m_scaled; // m_shown at the box's size
+    bool m_showsField = false; // m_data is the field's value, not a change
+    quint64 m_generation = 0; // counts the pictures shown
     QFutureWatcher<QImage> *m_decoding = nullptr;
 };
 
