@@ -12,6 +12,7 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QLineEdit>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QVBoxLayout>
@@ -377,6 +378,20 @@ private slots:
         QVERIFY(!f->mont.isAssigned("Billede"));
         f->mont.post();
         QCOMPARE(f->mont.fieldBlob("Billede"), stored);
+        // Leaving the box while a large picture is being encoded: the change
+        // stays pending and the row's save takes it.
+        box->setPicture(patterned(QSize(1200, 900), 10));
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        auto *elsewhere = new QLineEdit(window.get());
+        window->layout()->addWidget(elsewhere);
+        box->setFocus(Qt::TabFocusReason);
+        elsewhere->setFocus(Qt::TabFocusReason);
+        QVERIFY(box->isModified() || f->mont.isAssigned("Billede"));
+        f->mont.post();
+        QCOMPARE(decoded(f->mont.fieldBlob("Billede")),
+                 patterned(QSize(1200, 900), 10).convertToFormat(QImage::Format_ARGB32));
     }
 
     // A file that cannot be read as a picture: the error without a cursor

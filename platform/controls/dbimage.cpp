@@ -580,6 +580,10 @@ void DBImage::focusOutEvent(QFocusEvent *event)
     update();
     if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
         return;
+    // A picture still being encoded is handed over when the row is saved or
+    // left, rather than keeping the user waiting here.
+    if (m_encoding.isValid() && !m_encoding.isFinished())
+        return;
     if (m_link->isModified() && !guarded([this] { m_link->updateRecord(); }))
         setFocus(Qt::OtherFocusReason);
 }

@@ -46,7 +46,8 @@ QSize size(const QByteArray &data);
 // small picture as it is, and a large picture without a preview in the
 // background, drawn when ready (a result for a picture no longer shown is
 // dropped). A picture taken from a file or the clipboard is shown at once and
-// encoded in the background; handing it to the field waits for that.
+// encoded in the background; saving the row waits for that, while leaving the
+// box does not hand over a picture still being encoded.
 class DBImage : public QFrame
 {
     Q_OBJECT
