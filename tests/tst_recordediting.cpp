@@ -944,10 +944,7 @@ private slots:
         QCOMPARE(m_form->DBGrid4->currentColumn(), 1);
         type("Gustav V");
         clickButton(m_form->DBNavigator2, DBNavigator::Post);
-        // Saved, the row should stay current at its place in the order. The
-        // data grid's view, reset when its rows are read again, moves to its
-        // first row and takes the cursor along.
-        QEXPECT_FAIL("", "the data grid takes its cursor to the first row when the rows are read again", Continue);
+        // Saved, the row stays current at its place in the order.
         QCOMPARE(m_dm->RegentTable.fieldText("Regent"), QString("Gustav V"));
         QCOMPARE(m_form->DBGrid4->currentIndex().row(), m_dm->RegentTable.recNo());
         QCOMPARE(storedInt("MontRege.DB", "SELECT count(*) FROM MontRege WHERE Land = 'Sverige' AND "

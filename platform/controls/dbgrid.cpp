@@ -167,7 +167,13 @@ DBGrid::DBGrid(DBGridModel *model, QWidget *parent)
             QTableView::closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
         }
     });
-    connect(m_model, &QAbstractItemModel::modelReset, this, &DBGrid::applyColumnWidths);
+    // While the rows are read again the view loses and picks its current cell
+    // on its own; that is no move by the user, and the cursor stays.
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_resetting = true; });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        m_resetting = false;
+        applyColumnWidths();
+    });
     connect(qApp, &QApplication::focusChanged, this, &DBGrid::onFocusChanged);
 }
 
@@ -342,7 +348,7 @@ void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previ
 {
     const bool hadPending = m_model->hasPending();
     QTableView::currentChanged(current, previous); // hands over and closes an open cell editor
-    if (m_syncing || !current.isValid())
+    if (m_syncing || m_resetting || !current.isValid())
         return;
     m_column = current.column();
     db::TableCursor *c = m_model->cursor();

@@ -66,6 +66,7 @@ public:
 
 private:
     void fitRowsToFont();
+    bool m_resetting = false; // the model is reading its rows again
     friend class GridDelegate;
     void syncToCursor();
     void applyColumnWidths();
