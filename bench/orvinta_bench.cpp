@@ -365,6 +365,25 @@ void search_after_order_change_orvinta(benchmark::State &state)
         benchmark::DoNotOptimize(find.search());
     }
 }
+// Only the first keystroke after a new order, the order change itself not
+// counted: it reads the order's field of every shown coin once.
+void search_first_keystroke_orvinta(benchmark::State &state)
+{
+    auto all = openCursor("MontAllTable", "MontReg.DB");
+    TEasyFind find;
+    find.setCursor(all.get());
+    find.SearchKey = QStringLiteral("qqq");
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const Order &o = kOrders[1 + (i++ % 4)];
+        all->setIndexName(QString::fromLatin1(o.index));
+        find.SearchField = QString::fromLatin1(o.field);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(find.search());
+    }
+}
+
 void search_after_order_change_sqlite(benchmark::State &state)
 {
     RawDb raw("MontReg.DB");
@@ -471,6 +490,8 @@ BENCHMARK(search_sqlite)->Name("search_last_coin/sqlite")->Arg(0)->Unit(benchmar
 BENCHMARK(search_orvinta)->Name("search_no_match/orvinta")->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(search_sqlite)->Name("search_no_match/sqlite")->Arg(1)->Unit(benchmark::kMillisecond);
 ORV_PAIR(search_after_order_change);
+BENCHMARK(search_first_keystroke_orvinta)->Name("search_first_keystroke/orvinta")->Unit(benchmark::kMillisecond);
+BENCHMARK(search_sqlite)->Name("search_first_keystroke/sqlite")->Arg(1)->Unit(benchmark::kMillisecond);
 ORV_PAIR(find_next);
 BENCHMARK(startup_orvinta)->Name("startup_to_shown_window/orvinta")->Unit(benchmark::kMillisecond);
 
