@@ -608,10 +608,7 @@ void TableCursor::setFilter(const QString &text)
     m_filterExpr = parsed;
     if (isOpen() && m_filtered) {
         reload(0, 0);
-        emit dataSetChanged();
-        emit scrolled();
-        emit recordChanged(QString());
-        notifyDetails(true);
+        announceRows(false, true);
     }
 }
 
@@ -624,10 +621,7 @@ void TableCursor::setFiltered(bool on)
     m_filtered = on;
     if (isOpen()) {
         reload(0, 0);
-        emit dataSetChanged();
-        emit scrolled();
-        emit recordChanged(QString());
-        notifyDetails(true);
+        announceRows(false, true);
     }
 }
 
@@ -687,6 +681,16 @@ void TableCursor::notifyDetails(bool force)
         detail->masterChanged(force);
 }
 
+void TableCursor::announceRows(bool stateToo, bool forceDetails)
+{
+    if (stateToo)
+        emit stateChanged();
+    emit dataSetChanged();
+    emit scrolled();
+    emit recordChanged(QString());
+    notifyDetails(forceDetails);
+}
+
 void TableCursor::masterChanged(bool force)
 {
     if (!isOpen())
@@ -698,10 +702,7 @@ void TableCursor::masterChanged(bool force)
     checkBrowseMode();
     m_builtForMasterValue = value;
     reload(0, 0);
-    emit dataSetChanged();
-    emit scrolled();
-    emit recordChanged(QString());
-    notifyDetails(true);
+    announceRows(false, true);
 }
 
 // ---------------------------------------------------------------- editing
@@ -758,11 +759,7 @@ void TableCursor::beginInsert(int pos)
     m_original = m_buffer;
     m_assigned.clear();
     m_state = State::Insert;
-    emit dataSetChanged();
-    emit stateChanged();
-    emit scrolled();
-    emit recordChanged(QString());
-    notifyDetails(false);
+    announceRows(true, false);
     if (m_afterInsert)
         m_afterInsert(*this);
 }
@@ -962,11 +959,7 @@ void TableCursor::post()
     m_assigned.clear();
     m_original.clear();
     reload(rowId, pos);
-    emit stateChanged();
-    emit dataSetChanged();
-    emit scrolled();
-    emit recordChanged(QString());
-    notifyDetails(false);
+    announceRows(true, false);
     if (m_afterPost)
         m_afterPost(*this);
 }
@@ -985,11 +978,7 @@ void TableCursor::cancel()
         m_state = State::Browse;
         m_assigned.clear();
         loadCurrent();
-        emit stateChanged();
-        emit dataSetChanged();
-        emit scrolled();
-        emit recordChanged(QString());
-        notifyDetails(false);
+        announceRows(true, false);
         return;
     }
     m_state = State::Browse;
@@ -1029,11 +1018,7 @@ void TableCursor::remove()
     if (m_pos >= int(m_ids.size()))
         m_pos = int(m_ids.size()) - 1;
     loadCurrent();
-    emit stateChanged();
-    emit dataSetChanged();
-    emit scrolled();
-    emit recordChanged(QString());
-    notifyDetails(false);
+    announceRows(true, false);
 }
 
 // ---------------------------------------------------------------- reading

@@ -173,6 +173,9 @@ private:
     void masterChanged(bool force);
     void detailsCheckBrowse();
     void notifyDetails(bool force);
+    // Tells the views (and the details) that the shown rows or the current
+    // row changed; with stateToo, that the editing state changed as well.
+    void announceRows(bool stateToo, bool forceDetails);
     void beginInsert(int pos);
     void assign(int fieldIndex, const QVariant &value);
     QVariant convertText(const FieldDef &def, const QString &text) const;
