@@ -3,6 +3,7 @@
 #include "tablecursor.h"
 #include "testsupport.h"
 
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -37,6 +38,7 @@ class TestTableCursor : public QObject
 private:
     QTemporaryDir *m_dir = nullptr;
     QString m_folder;
+    QStringList m_immutable; // paths given the immutable attribute
 
     std::unique_ptr<TableCursor> cursor(const QString &name, const QString &file)
     {
@@ -63,6 +65,7 @@ private slots:
     }
     void cleanup()
     {
+        makeWritableAgain();
         delete m_dir;
         m_dir = nullptr;
     }
@@ -601,27 +604,59 @@ private slots:
         QVERIFY(!land->isOpen());
     }
 
+    // Makes a file or folder unwritable, also for the superuser (through the
+    // immutable attribute, where the file system has it). False when it cannot.
+    bool makeReadOnly(const QString &path)
+    {
+        if (::geteuid() != 0) {
+            const QFileInfo info(path);
+            return QFile::setPermissions(path, info.isDir() ? (QFile::ReadOwner | QFile::ExeOwner) : QFile::ReadOwner);
+        }
+        if (QProcess::execute("chattr", {"+i", path}) != 0)
+            return false;
+        m_immutable << path;
+        return true;
+    }
+    void makeWritableAgain()
+    {
+        for (const QString &path : std::as_const(m_immutable))
+            QProcess::execute("chattr", {"-i", path});
+        m_immutable.clear();
+        QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        for (const QString &f : QDir(m_folder).entryList(QDir::Files))
+            QFile::setPermissions(QDir(m_folder).filePath(f), QFile::ReadOwner | QFile::WriteOwner);
+    }
+
     void readOnlyFolderGivesAClearMessage()
     {
-        if (::geteuid() == 0)
-            QSKIP("permissions do not bind the superuser");
-        QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::ExeOwner);
         auto land = cursor("LandTable", "MontLand.DB");
         land->open();
+        if (!makeReadOnly(m_folder))
+            QSKIP("this file system cannot make the folder read-only for this user");
         land->edit();
         land->setFieldText("Enhed1", "Mark");
-        QVERIFY_THROWS_EXCEPTION(Error, land->post());
+        try {
+            land->post();
+            QFAIL("saved into a read-only folder");
+        } catch (const Error &e) {
+            QVERIFY2(e.message().startsWith("Cannot write to the table file") || e.message().contains("cannot be opened for writing"),
+                     qPrintable(e.message()));
+            QVERIFY(e.message().contains("MontLand.DB"));
+        }
         QCOMPARE(land->state(), State::Edit);
-        QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(land->fieldText("Enhed1"), QString("Mark"));
+        makeWritableAgain();
+        land->post(); // nothing was lost: the same edit saves once the folder is writable
+        QCOMPARE(orv::test::sqlText(m_folder, "MontLand.DB", "SELECT Enhed1 FROM MontLand WHERE Land='Danmark'"),
+                 QString("Mark"));
     }
 
     void readOnlyFileCannotBeModified()
     {
         const QString file = QDir(m_folder).filePath("MontLege.DB");
         auto lege = cursor("LegeringTable", "MontLege.DB");
-        QFile::setPermissions(file, QFile::ReadOwner);
-        if (::geteuid() == 0)
-            QSKIP("permissions do not bind the superuser");
+        if (!makeReadOnly(file))
+            QSKIP("this file system cannot make the file read-only for this user");
         lege->open();
         QVERIFY(!lege->canModify());
         try {
