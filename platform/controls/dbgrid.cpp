@@ -227,13 +227,18 @@ void DBGrid::applyColumnWidths()
         fields << c.field;
     if (fields == m_widthsFor)
         return; // widths the user may have changed stay
-    m_widthsFor = fields;
+    // The widths follow the fields' own widths, known once the cursor is open.
+    const db::TableCursor *c = m_model->cursor();
+    if (c && c->isOpen())
+        m_widthsFor = fields;
     const int charWidth = fontMetrics().averageCharWidth();
     for (int i = 0; i < cols.size(); ++i) {
         int width = cols.at(i).width;
         if (width < 0) {
             const int chars = m_model->fieldWidth(i);
-            width = charWidth * std::clamp(chars > 0 ? chars : 20, 6, 40) + 8;
+            // Long text fields are cut at twenty characters, so that a whole row of
+            // the overview fits the window.
+            width = charWidth * std::clamp(chars > 0 ? chars : 20, 6, 20) + 8;
             width = std::max(width, fontMetrics().horizontalAdvance(cols.at(i).title) + 12);
         }
         setColumnWidth(i, width);

@@ -78,7 +78,15 @@ int DBGridModel::fieldWidth(int column) const
     const int index = m_fieldIndexes.value(column, -1);
     if (!m_cursor || index < 0)
         return 0;
-    return m_cursor->fields().at(index).width;
+    const db::FieldDef &def = m_cursor->fields().at(index);
+    switch (def.type) {
+    case db::FieldType::Integer:
+        return 6; // a year, a count
+    case db::FieldType::String:
+        return def.width;
+    default:
+        return 40; // remarks and pictures: as wide as a column gets
+    }
 }
 
 void DBGridModel::setEditable(bool on)

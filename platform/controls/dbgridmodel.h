@@ -41,7 +41,9 @@ public:
     void setColumns(const QList<DBGridColumn> &columns);
     QList<DBGridColumn> columns() const { return m_effective; }
     QString fieldOf(int column) const;
-    int fieldWidth(int column) const; // characters a text field holds; 0 when unlimited
+    // The characters a column shows by default: a text field its width, a
+    // number six, a memo forty; 0 while the cursor is not open.
+    int fieldWidth(int column) const;
 
     void setEditable(bool on);
     bool isEditable() const { return m_editable; }
