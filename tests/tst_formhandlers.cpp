@@ -13,6 +13,7 @@
 #include "localization.h"
 #include "startup.h"
 #include "testsupport.h"
+#include "windowfixture.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -35,11 +36,7 @@ private:
 
     void start(bool onDanmark = true)
     {
-        m_form = new TForm1;
-        m_dm = new TDM(nullptr, m_folder);
-        m_form->setDataModule(m_dm);
-        m_form->FormShow();
-        m_form->show();
+        orv::test::openWindow(m_form, m_dm, m_folder);
         QVERIFY(QTest::qWaitForWindowExposed(m_form));
         // Danmark's first coin is the one the coin record tab shows.
         if (onDanmark)
@@ -103,10 +100,7 @@ private slots:
     }
     void cleanup()
     {
-        delete m_form;
-        delete m_dm;
-        m_form = nullptr;
-        m_dm = nullptr;
+        orv::test::closeWindow(m_form, m_dm);
         delete m_dir;
         delete m_answers;
     }

@@ -18,6 +18,7 @@
 #include "dialogs.h"
 #include "startup.h"
 #include "testsupport.h"
+#include "windowfixture.h"
 
 #include <QAbstractButton>
 #include <QImageReader>
@@ -84,11 +85,7 @@ private:
     // The window on the collection, active, showing Danmark's first coin.
     void start(const QString &country = "Danmark")
     {
-        m_form = new TForm1;
-        m_dm = new TDM(nullptr, m_folder);
-        m_form->setDataModule(m_dm);
-        m_form->FormShow();
-        m_form->show();
+        orv::test::openWindow(m_form, m_dm, m_folder);
         QApplication::setActiveWindow(m_form);
         QVERIFY(QTest::qWaitForWindowActive(m_form));
         m_answers->clear(); // the first-run hint for the first country, which has no coins
@@ -98,10 +95,7 @@ private:
     void restart(const QString &country)
     {
         m_form->close();
-        delete m_form;
-        delete m_dm;
-        m_form = nullptr;
-        m_dm = nullptr;
+        orv::test::closeWindow(m_form, m_dm);
         start(country);
     }
     void clickTab(QWidget *sheet) { m_form->PageControl1->setCurrentWidget(sheet); }
@@ -227,10 +221,7 @@ private slots:
     }
     void cleanup()
     {
-        delete m_form;
-        delete m_dm;
-        m_form = nullptr;
-        m_dm = nullptr;
+        orv::test::closeWindow(m_form, m_dm);
         delete m_dir;
         delete m_answers;
     }

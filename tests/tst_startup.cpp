@@ -3,6 +3,7 @@
 #include "dialogs.h"
 #include "localization.h"
 #include "testsupport.h"
+#include "windowfixture.h"
 
 #include <QAction>
 #include <QLabel>
@@ -28,11 +29,7 @@ private:
     }
     void start()
     {
-        m_form = new TForm1;
-        m_dm = new TDM(nullptr, m_folder);
-        m_form->setDataModule(m_dm);
-        m_form->FormShow();
-        m_form->show();
+        orv::test::openWindow(m_form, m_dm, m_folder);
     }
     QString settings()
     {
@@ -67,10 +64,7 @@ private slots:
     }
     void cleanup()
     {
-        delete m_form;
-        delete m_dm;
-        m_form = nullptr;
-        m_dm = nullptr;
+        orv::test::closeWindow(m_form, m_dm);
         delete m_dir;
     }
 
