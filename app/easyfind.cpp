@@ -22,7 +22,7 @@ char16_t upper(char16_t c)
 
 // Whether the key (already in upper case) occurs in the first 255 characters
 // of the text, compared in upper case; without building a new text per row.
-bool containsUpper(const QString &text, const QString &upperKey)
+bool containsUpper(QStringView text, const QString &upperKey)
 {
     const qsizetype n = std::min<qsizetype>(text.size(), kLongestCompared);
     const qsizetype m = upperKey.size();
@@ -91,7 +91,7 @@ bool TEasyFind::run(const QString &key, const QString &field, int fromRowOffset)
     const QString upperKey = m_lastKey;
     const int from = fromRowOffset == 0 ? 0 : m_cursor->recNo() + fromRowOffset;
     const int found = m_cursor->findRow(
-        index, [&upperKey](const QString &text) { return containsUpper(text, upperKey); },
+        index, [&upperKey](QStringView text) { return containsUpper(text, upperKey); },
         from);
     if (found < 0)
         return false;

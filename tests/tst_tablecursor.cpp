@@ -513,7 +513,7 @@ private slots:
         all->open();
         const int regent = all->fieldIndex("Regent");
         auto contains = [](const QString &key) {
-            return [key](const QString &text) { return text.contains(key); };
+            return [key](QStringView text) { return text.contains(key); };
         };
         QCOMPARE(all->findRow(regent, contains("Christian"), 0), 1); // 1888 before 1920
         QCOMPARE(all->findRow(regent, contains("Christian"), 2), 3);

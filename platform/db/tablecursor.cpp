@@ -323,7 +323,8 @@ void TableCursor::reload(qint64 keepRowId, int fallbackPos)
     m_ids = std::move(ids);
     m_rowCache.clear();
     m_columnCacheField = -1;
-    m_columnCache.clear();
+    m_columnText.clear();
+    m_columnStart.clear();
     int pos = -1;
     if (keepRowId != 0) {
         const auto it = std::find(m_ids.begin(), m_ids.end(), keepRowId);
@@ -532,59 +533,86 @@ bool TableCursor::locate(const QString &fieldList, const QStringList &values)
     return true;
 }
 
-int TableCursor::findRow(int index, const std::function<bool(const QString &)> &match, int fromRow) const
+int TableCursor::findRow(int index, const std::function<bool(QStringView)> &match, int fromRow) const
 {
     if (!isOpen() || index < 0 || index >= m_fields.size() || m_fields.at(index).type == FieldType::Blob)
         return -1;
-    if (m_columnCacheField != index || m_columnCache.size() != m_ids.size()) {
-        // One pass in this cursor's order reads the field of every shown row.
+    if (m_columnCacheField != index || m_columnStart.size() != m_ids.size() + 1) {
+        // One pass in this cursor's order reads the field of every shown row
+        // into one buffer; no text of its own per row.
         QVariantList binds;
         const QString sql = QStringLiteral("SELECT rowid, %1 FROM %2%3%4")
                                 .arg(quoteIdent(m_fields.at(index).name), quoteIdent(m_table), whereClause(binds),
                                      orderClause());
         std::vector<qint64> ids;
-        std::vector<QString> texts;
+        QString text;
+        std::vector<qsizetype> start;
         ids.reserve(m_ids.size());
-        texts.reserve(m_ids.size());
+        start.reserve(m_ids.size() + 1);
+        text.reserve(qsizetype(m_ids.size()) * 12);
         try {
             Statement stmt(*m_conn, sql);
             for (int i = 0; i < binds.size(); ++i)
                 stmt.bind(i + 1, binds.at(i));
             while (stmt.step()) {
                 ids.push_back(stmt.columnInt(0));
-                texts.push_back(stmt.columnText(1));
+                start.push_back(text.size());
+                const auto *bytes = reinterpret_cast<const unsigned char *>(sqlite3_column_text(stmt.handle(), 1));
+                const int length = sqlite3_column_bytes(stmt.handle(), 1);
+                bool ascii = true;
+                for (int i = 0; i < length && ascii; ++i)
+                    ascii = bytes[i] < 0x80;
+                if (ascii) {
+                    const qsizetype at = text.size();
+                    text.resize(at + length);
+                    QChar *out = text.data() + at;
+                    for (int i = 0; i < length; ++i)
+                        out[i] = QChar(char16_t(bytes[i]));
+                } else {
+                    text += QString::fromUtf8(reinterpret_cast<const char *>(bytes), length);
+                }
             }
+            start.push_back(text.size());
         } catch (const std::exception &e) {
             failSql(e, "read");
         }
-        // Normally the same rows in the same order; a new row has no stored
-        // text, and a table changed behind the shown rows is looked up by id.
-        std::vector<QString> column(m_ids.size());
+        // Normally the same rows in the same order as shown. A new row has no
+        // stored text, and a table changed behind the shown rows is looked up
+        // by id.
+        std::vector<qsizetype> shownStart;
+        shownStart.reserve(m_ids.size() + 1);
+        QString shownText;
         size_t next = 0;
         bool aligned = true;
-        for (size_t row = 0; row < m_ids.size() && aligned; ++row) {
-            if (m_ids[row] == 0)
-                continue;
-            if (next < ids.size() && ids[next] == m_ids[row])
-                column[row] = texts[next++];
-            else
-                aligned = false;
-        }
-        if (!aligned) {
+        for (size_t row = 0; row < m_ids.size() && aligned; ++row)
+            aligned = m_ids[row] == 0 || (next < ids.size() && ids[next++] == m_ids[row]);
+        if (aligned && ids.size() == m_ids.size()) {
+            m_columnText = std::move(text);
+            m_columnStart = std::move(start);
+        } else {
             QHash<qint64, size_t> at;
             for (size_t i = 0; i < ids.size(); ++i)
                 at.insert(ids[i], i);
-            for (size_t row = 0; row < m_ids.size(); ++row) {
-                const auto it = at.constFind(m_ids[row]);
-                column[row] = it == at.constEnd() ? QString() : texts[it.value()];
+            for (qint64 id : m_ids) {
+                shownStart.push_back(shownText.size());
+                const auto it = at.constFind(id);
+                if (it != at.constEnd())
+                    shownText += QStringView(text).mid(start[it.value()], start[it.value() + 1] - start[it.value()]);
             }
+            shownStart.push_back(shownText.size());
+            m_columnText = std::move(shownText);
+            m_columnStart = std::move(shownStart);
         }
-        m_columnCache = std::move(column);
         m_columnCacheField = index;
     }
+    const QStringView all(m_columnText);
     for (int row = std::max(fromRow, 0); row < int(m_ids.size()); ++row) {
-        const QString &text = row == m_pos && isEditing() ? variantText(m_buffer.value(index)) : m_columnCache[row];
-        if (match(text))
+        if (row == m_pos && isEditing()) {
+            if (match(variantText(m_buffer.value(index))))
+                return row;
+            continue;
+        }
+        if (match(all.mid(m_columnStart[row], m_columnStart[row + 1] - m_columnStart[row])))
             return row;
     }
     return -1;

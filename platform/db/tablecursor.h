@@ -114,7 +114,7 @@ public:
     // The first shown row from `fromRow` on whose field text satisfies `match`,
     // or -1. Reads the field of every shown row once and keeps it until the
     // rows change, so repeated searches in one order cost no reading.
-    int findRow(int fieldIndex, const std::function<bool(const QString &)> &match, int fromRow) const;
+    int findRow(int fieldIndex, const std::function<bool(QStringView)> &match, int fromRow) const;
 
     // Moves to the first shown row whose fields equal the values exactly.
     bool locate(const QString &fieldList, const QStringList &values);
@@ -201,8 +201,11 @@ private:
     QVector<QVariant> m_original; // current row as stored, while editing
     QSet<int> m_assigned;
     mutable QHash<qint64, RowData> m_rowCache;
-    mutable int m_columnCacheField = -1; // field held in m_columnCache, -1 for none
-    mutable std::vector<QString> m_columnCache; // per shown row, new rows excluded
+    // The text of one field for every shown row, for searching: all texts in
+    // one buffer, row i from m_columnStart[i] to m_columnStart[i + 1].
+    mutable int m_columnCacheField = -1; // -1: nothing held
+    mutable QString m_columnText;
+    mutable std::vector<qsizetype> m_columnStart;
 
     QString m_filterText;
     std::optional<FilterExpression> m_filterExpr;
