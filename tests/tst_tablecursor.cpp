@@ -534,6 +534,22 @@ private slots:
         QCOMPARE(all->findRow(regent, contains("Gustav"), 0), 0);
     }
 
+    // The running number is the row id: saving a changed one keeps the row current.
+    void changedIntegerKeyStaysCurrent()
+    {
+        auto all = cursor("MontAllTable", "MontReg.DB");
+        all->open();
+        QVERIFY(all->locate("Regnr", {"3"}));
+        all->edit();
+        all->setFieldText("Regnr", "30");
+        all->setFieldText("Motiv", "Flyttet");
+        all->post();
+        QCOMPARE(all->fieldInt("Regnr"), 30);
+        QCOMPARE(all->fieldText("Motiv"), QString("Flyttet"));
+        QCOMPARE(all->recNo(), 4); // now last in the primary order
+        QCOMPARE(orv::test::sqlInt(m_folder, "MontReg.DB", "SELECT count(*) FROM MontReg WHERE Regnr = 3"), 0);
+    }
+
     void tableMaximumIgnoresOrderAndSelection()
     {
         auto all = cursor("MontAllTable", "MontReg.DB");

@@ -152,15 +152,24 @@ void TableCursor::readSchema()
     m_fieldIndex.clear();
     m_selectedFields.clear();
     m_primaryOrder.clear();
+    m_rowIdField = -1;
+    m_orderByIndex.clear();
 
     const QString file = QDir::toNativeSeparators(QDir(m_folder).filePath(m_fileName));
     Statement info(*m_conn, QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdent(m_table)));
     static const QRegularExpression widthRe(QStringLiteral("^\\s*(?:VAR)?CHAR\\s*\\(\\s*(\\d+)\\s*\\)"),
                                             QRegularExpression::CaseInsensitiveOption);
+    int keyColumns = 0;
+    int integerKey = -1;
     while (info.step()) {
         FieldDef def;
         def.name = info.columnText(1);
         const QString type = info.columnText(2).trimmed().toUpper();
+        if (info.columnInt(5) > 0) {
+            ++keyColumns;
+            if (type == QLatin1String("INTEGER"))
+                integerKey = int(m_fields.size());
+        }
         if (type.startsWith(QLatin1String("INT"))) {
             def.type = FieldType::Integer;
         } else if (type == QLatin1String("BLOB")) {
@@ -176,6 +185,9 @@ void TableCursor::readSchema()
     }
     if (m_fields.isEmpty())
         throw Error(QStringLiteral("Table does not exist. The file %1 holds no table %2").arg(file, m_table), name());
+    // A sole INTEGER key is the table's row id itself.
+    if (keyColumns == 1)
+        m_rowIdField = integerKey;
 
     QStringList columns;
     for (int i = 0; i < m_fields.size(); ++i) {
@@ -286,14 +298,21 @@ QString TableCursor::orderClause() const
 {
     QStringList keys;
     if (!m_indexName.isEmpty()) {
-        Statement info(*m_conn, QStringLiteral("PRAGMA index_xinfo(%1)").arg(quoteIdent(m_indexName)));
-        while (info.step()) {
-            if (info.columnInt(5) == 1 && !info.columnIsNull(2))
-                keys << quoteIdent(info.columnText(2)) + collation(info.columnText(4))
-                        + (info.columnInt(3) ? QStringLiteral(" DESC") : QString());
+        // An index's columns are read once per opening, not at every reload.
+        auto cached = m_orderByIndex.constFind(m_indexName);
+        if (cached == m_orderByIndex.constEnd()) {
+            QStringList columns;
+            Statement info(*m_conn, QStringLiteral("PRAGMA index_xinfo(%1)").arg(quoteIdent(m_indexName)));
+            while (info.step()) {
+                if (info.columnInt(5) == 1 && !info.columnIsNull(2))
+                    columns << quoteIdent(info.columnText(2)) + collation(info.columnText(4))
+                            + (info.columnInt(3) ? QStringLiteral(" DESC") : QString());
+            }
+            if (columns.isEmpty())
+                fail(QStringLiteral("Index does not exist. Index: %1").arg(m_indexName));
+            cached = m_orderByIndex.insert(m_indexName, columns.join(QStringLiteral(", ")));
         }
-        if (keys.isEmpty())
-            fail(QStringLiteral("Index does not exist. Index: %1").arg(m_indexName));
+        keys << cached.value();
     } else if (!m_indexFieldNames.isEmpty()) {
         for (const QString &f : m_indexFieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts))
             keys << quoteIdent(fieldDef(f.trimmed()).name);
@@ -967,13 +986,9 @@ void TableCursor::post()
                 stmt.bind(b++, v);
             stmt.bindInt(b, rowId);
             stmt.step();
-            // The integer key is the row id; follow it if it was changed.
-            Statement check(*m_conn, QStringLiteral("SELECT rowid FROM %1 WHERE rowid = ?").arg(quoteIdent(m_table)));
-            check.bindInt(1, rowId);
-            if (!check.step())
-                rowId = sqlite3_last_insert_rowid(m_conn->handle());
-            else
-                check.reset();
+            // The integer key is the row id: a changed key moves the row.
+            if (m_assigned.contains(m_rowIdField) && !isBlank(m_buffer.at(m_rowIdField)))
+                rowId = m_buffer.at(m_rowIdField).toLongLong();
         }
     } catch (const Error &) {
         throw;

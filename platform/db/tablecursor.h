@@ -190,6 +190,8 @@ private:
     QString m_selectColumns; // non-blob columns in field order
     QList<int> m_selectedFields;
     QString m_primaryOrder;
+    int m_rowIdField = -1; // the field that is the row id, -1 for none
+    mutable QHash<QString, QString> m_orderByIndex; // index name -> its ORDER BY columns
 
     State m_state = State::Inactive;
     std::vector<qint64> m_ids; // rows shown, in order; 0 stands for a new row
