@@ -1,6 +1,5 @@
 #include "Data.h"
 #include "Unit1.h"
-#include "dialogs.h"
 #include "singleinstanceguard.h"
 #include "splash.h"
 #include "startup.h"
@@ -12,9 +11,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv); // the program takes no arguments
-    app.setApplicationName(QStringLiteral("Orvinta"));
-    orv::ctl::setApplicationTitle(QStringLiteral("Orvinta"));
-    orv::app::setUpFonts();
+    orv::app::setUpApplication();
 
     // Only one copy runs per user: a later copy hands over to the first and
     // ends before it shows anything, opens any table or writes anything.

@@ -1,5 +1,8 @@
 #include "startup.h"
 
+#include "dialogs.h"
+
+#include <QCoreApplication>
 #include <QFont>
 
 namespace orv::app {
@@ -9,6 +12,13 @@ void setUpFonts()
     QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
     QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"));
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+}
+
+void setUpApplication()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Orvinta"));
+    ctl::setApplicationTitle(QStringLiteral("Orvinta"));
+    setUpFonts();
 }
 
 } // namespace orv::app

@@ -462,33 +462,27 @@ void startup_orvinta(benchmark::State &state)
 #define ORV_PAIR(op) \
     BENCHMARK(op##_orvinta)->Name(#op "/orvinta")->Unit(benchmark::kMillisecond); \
     BENCHMARK(op##_sqlite)->Name(#op "/sqlite")->Unit(benchmark::kMillisecond)
+// A pair of functions that take the case as their argument, under one name.
+#define ORV_PAIR_ARG(fn, name, arg) \
+    BENCHMARK(fn##_orvinta)->Name(name "/orvinta")->Arg(arg)->Unit(benchmark::kMillisecond); \
+    BENCHMARK(fn##_sqlite)->Name(name "/sqlite")->Arg(arg)->Unit(benchmark::kMillisecond)
 
-BENCHMARK(open_overview_orvinta)->Name("open_overview_primary/orvinta")->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(open_overview_sqlite)->Name("open_overview_primary/sqlite")->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(open_overview_orvinta)->Name("open_overview_by_country/orvinta")->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(open_overview_sqlite)->Name("open_overview_by_country/sqlite")->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(open_overview_orvinta)->Name("open_overview_by_regent/orvinta")->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(open_overview_sqlite)->Name("open_overview_by_regent/sqlite")->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(open_overview_orvinta)->Name("open_overview_by_year/orvinta")->Arg(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(open_overview_sqlite)->Name("open_overview_by_year/sqlite")->Arg(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(open_overview_orvinta)->Name("open_overview_by_alloy/orvinta")->Arg(4)->Unit(benchmark::kMillisecond);
-BENCHMARK(open_overview_sqlite)->Name("open_overview_by_alloy/sqlite")->Arg(4)->Unit(benchmark::kMillisecond);
+ORV_PAIR_ARG(open_overview, "open_overview_primary", 0);
+ORV_PAIR_ARG(open_overview, "open_overview_by_country", 1);
+ORV_PAIR_ARG(open_overview, "open_overview_by_regent", 2);
+ORV_PAIR_ARG(open_overview, "open_overview_by_year", 3);
+ORV_PAIR_ARG(open_overview, "open_overview_by_alloy", 4);
 ORV_PAIR(record_count);
 ORV_PAIR(first_last);
 ORV_PAIR(change_index);
-BENCHMARK(select_and_count_orvinta)->Name("select_country_and_count/orvinta")->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(select_and_count_sqlite)->Name("select_country_and_count/sqlite")->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(select_and_count_orvinta)->Name("select_year_and_count/orvinta")->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(select_and_count_sqlite)->Name("select_year_and_count/sqlite")->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(select_and_count_orvinta)->Name("select_jubilee_and_count/orvinta")->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(select_and_count_sqlite)->Name("select_jubilee_and_count/sqlite")->Arg(2)->Unit(benchmark::kMillisecond);
+ORV_PAIR_ARG(select_and_count, "select_country_and_count", 0);
+ORV_PAIR_ARG(select_and_count, "select_year_and_count", 1);
+ORV_PAIR_ARG(select_and_count, "select_jubilee_and_count", 2);
 ORV_PAIR(locate_five_fields);
 ORV_PAIR(post_coin);
 ORV_PAIR(open_country_coins);
-BENCHMARK(search_orvinta)->Name("search_last_coin/orvinta")->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(search_sqlite)->Name("search_last_coin/sqlite")->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(search_orvinta)->Name("search_no_match/orvinta")->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(search_sqlite)->Name("search_no_match/sqlite")->Arg(1)->Unit(benchmark::kMillisecond);
+ORV_PAIR_ARG(search, "search_last_coin", 0);
+ORV_PAIR_ARG(search, "search_no_match", 1);
 ORV_PAIR(search_after_order_change);
 BENCHMARK(search_first_keystroke_orvinta)->Name("search_first_keystroke/orvinta")->Unit(benchmark::kMillisecond);
 BENCHMARK(search_sqlite)->Name("search_first_keystroke/sqlite")->Arg(1)->Unit(benchmark::kMillisecond);

@@ -77,8 +77,7 @@ private:
 private slots:
     void initTestCase()
     {
-        orv::app::setUpFonts();
-        orv::ctl::setApplicationTitle("Orvinta");
+        orv::app::setUpApplication();
     }
     void init()
     {

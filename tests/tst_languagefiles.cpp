@@ -11,6 +11,7 @@
 #include "dbnavigator.h"
 #include "dialogs.h"
 #include "localization.h"
+#include "startup.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -144,7 +145,7 @@ private:
 private slots:
     void initTestCase()
     {
-        orv::ctl::setApplicationTitle("Orvinta"); // as start-up does
+        orv::app::setUpApplication();
         m_oldCurrent = QDir::currentPath();
     }
     void init()

@@ -42,8 +42,7 @@ private:
 private slots:
     void initTestCase()
     {
-        orv::app::setUpFonts();
-        orv::ctl::setApplicationTitle("Orvinta");
+        orv::app::setUpApplication();
     }
     void init()
     {

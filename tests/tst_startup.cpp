@@ -2,6 +2,7 @@
 #include "Unit1.h"
 #include "dialogs.h"
 #include "localization.h"
+#include "startup.h"
 #include "testsupport.h"
 #include "windowfixture.h"
 
@@ -53,7 +54,7 @@ private:
 private slots:
     void initTestCase()
     {
-        orv::ctl::setApplicationTitle("Orvinta"); // as start-up does
+        orv::app::setUpApplication();
     }
     void init()
     {
