@@ -1,6 +1,6 @@
-#include "Data.h"
+#include "app/Data.h"
 
-#include "datasource.h"
+#include "platform/controls/datasource.h"
 
 using orv::db::TableCursor;
 

@@ -1,13 +1,14 @@
-#include "Unit1.h"
+#include "app/artwork.h"
+#include "app/Unit1.h"
 
-#include "Data.h"
-#include "Unit1_design.h"
-#include "dbedit.h"
-#include "dbgrid.h"
-#include "dialogs.h"
-#include "error.h"
-#include "localization.h"
-#include "rxlabel.h"
+#include "app/Data.h"
+#include "app/Unit1_design.h"
+#include "platform/controls/dbedit.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/controls/dialogs.h"
+#include "platform/db/error.h"
+#include "app/localization.h"
+#include "platform/controls/shadowlabel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,7 +24,7 @@
 #include <QTabWidget>
 
 using namespace orv::app::design;
-using orv::app::Align;
+using orv::ctl::Align;
 
 TForm1 *Form1 = nullptr;
 
@@ -174,7 +175,7 @@ void TForm1::buildDesign()
     connectHandlers();
     updateAccessibleNames();
     rethinkHotkeys();
-    orv::app::realignTree(this);
+    orv::ctl::realignTree(this);
 }
 
 void TForm1::buildMenu()
@@ -229,10 +230,10 @@ void TForm1::buildMenu()
 
 void TForm1::buildToolBar(QWidget *client)
 {
-    ToolBar1 = place(new TToolBar(client), "ToolBar1", QRect(0, 0, kDesignSize.width(), 29));
+    ToolBar1 = place(new orv::ctl::ToolBarStrip(client), "ToolBar1", QRect(0, 0, kDesignSize.width(), 29));
     setAlign(ToolBar1, Align::Top);
 
-    ImageList1 = new TImageList(this);
+    ImageList1 = new orv::ctl::IconList(this);
     ImageList1->setObjectName(QStringLiteral("ImageList1"));
     const int globe = ImageList1->add(orv::app::artwork(QStringLiteral("globe")));
     const int regent = ImageList1->add(orv::app::artwork(QStringLiteral("regent")));
@@ -247,11 +248,11 @@ void TForm1::buildToolBar(QWidget *client)
     int separators = 0;
     auto separator = [&] {
         const QByteArray name = "ToolSeparator" + QByteArray::number(++separators);
-        place(new TToolSeparator(ToolBar1), name.constData(), QRect(x, 2, 8, 25));
+        place(new orv::ctl::ToolSeparator(ToolBar1), name.constData(), QRect(x, 2, 8, 25));
         x += 8;
     };
-    auto button = [&](TToolButton *&b, const char *name, int image, const QString &hint, bool down) {
-        b = place(new TToolButton(ToolBar1), name, QRect(x, 2, 33, 25));
+    auto button = [&](orv::ctl::PictureToolButton *&b, const char *name, int image, const QString &hint, bool down) {
+        b = place(new orv::ctl::PictureToolButton(ToolBar1), name, QRect(x, 2, 33, 25));
         b->setIcon(ImageList1->icon(image));
         b->setToolTip(hint);
         b->setAccessibleName(hint);
@@ -276,13 +277,13 @@ void TForm1::buildToolBar(QWidget *client)
 
 void TForm1::buildSearchRow(QWidget *client)
 {
-    Panel1 = place(new TPanel(client), "Panel1", QRect(0, 29, kDesignSize.width(), 33));
+    Panel1 = place(new orv::ctl::BevelPanel(client), "Panel1", QRect(0, 29, kDesignSize.width(), 33));
     setAlign(Panel1, Align::Top);
 
     Label6 = label(Panel1, "Label6", QStringLiteral("Find land"), QPoint(50, 12), QSize(55, 16), Qt::AlignRight);
     Find = place(new QLineEdit(Panel1), "Find", QRect(112, 4, 153, 24));
     setBaseColour(Find, White);
-    SpeedButton10 = place(new TSpeedButton(QStringLiteral("..."), Panel1), "SpeedButton10", QRect(270, 5, 23, 22));
+    SpeedButton10 = place(new orv::ctl::SpeedButton(QStringLiteral("..."), Panel1), "SpeedButton10", QRect(270, 5, 23, 22));
     SpeedButton10->setToolTip(QStringLiteral("Find næste"));
     SpeedButton10->setAccessibleName(QStringLiteral("Find næste"));
     SoegLabel = label(Panel1, "SoegLabel", QStringLiteral("Land"), QPoint(390, 10), QSize(30, 16));
@@ -361,8 +362,8 @@ void TForm1::connectHandlers()
     DBGrid1->viewport()->installEventFilter(this); // DBGrid1DblClick
 
     // "Registreringer"
-    connect(SpinEdit4, &TSpinEdit::changed, this, &TForm1::SpinEdit4Change);
-    connect(SpinEdit4, &TSpinEdit::entered, this, &TForm1::SpinEdit4Enter);
+    connect(SpinEdit4, &orv::ctl::WholeNumberSpinBox::changed, this, &TForm1::SpinEdit4Change);
+    connect(SpinEdit4, &orv::ctl::WholeNumberSpinBox::entered, this, &TForm1::SpinEdit4Enter);
     connect(SpeedButton15, &QToolButton::clicked, this, &TForm1::SpeedButton15Click);
     connect(SpeedButton16, &QToolButton::clicked, this, &TForm1::SpeedButton16Click);
     connect(SpeedButton17, &QToolButton::clicked, this, &TForm1::SpeedButton17Click);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "designcontrols.h"
+#include "platform/controls/basicwidgets.h"
 
 #include <QMainWindow>
 
@@ -9,7 +9,6 @@
 class QAction;
 class QGroupBox;
 class QLineEdit;
-class TEasyFind;
 class QMenu;
 class QMenuBar;
 class QTabWidget;
@@ -18,9 +17,10 @@ class TDM;
 class TFormResizer;
 class TQFormLocalizer;
 class TQLanguageSource;
-class TRxLabel;
 
 namespace orv::ctl {
+class IncrementalSearch;
+class ShadowLabel;
 class DBCheckBox;
 class DBEdit;
 class DBGrid;
@@ -89,24 +89,24 @@ public:
     QAction *Afslut1 = nullptr;
 
     // Tool bar
-    TToolBar *ToolBar1 = nullptr;
-    TToolButton *LandIndexBtn = nullptr;
-    TToolButton *RegentIndexBtn = nullptr;
-    TToolButton *AarstalIndexBtn = nullptr;
-    TToolButton *LegeringIndexBtn = nullptr;
-    TToolButton *LandBtn = nullptr;
-    TToolButton *AarBtn = nullptr;
-    TToolButton *AlleBtn = nullptr;
-    TToolButton *ToolButton6 = nullptr;
-    TToolButton *ToolButton9 = nullptr;
-    TImageList *ImageList1 = nullptr;
+    orv::ctl::ToolBarStrip *ToolBar1 = nullptr;
+    orv::ctl::PictureToolButton *LandIndexBtn = nullptr;
+    orv::ctl::PictureToolButton *RegentIndexBtn = nullptr;
+    orv::ctl::PictureToolButton *AarstalIndexBtn = nullptr;
+    orv::ctl::PictureToolButton *LegeringIndexBtn = nullptr;
+    orv::ctl::PictureToolButton *LandBtn = nullptr;
+    orv::ctl::PictureToolButton *AarBtn = nullptr;
+    orv::ctl::PictureToolButton *AlleBtn = nullptr;
+    orv::ctl::PictureToolButton *ToolButton6 = nullptr;
+    orv::ctl::PictureToolButton *ToolButton9 = nullptr;
+    orv::ctl::IconList *ImageList1 = nullptr;
 
     // Search row
-    TPanel *Panel1 = nullptr;
-    TLabel *Label6 = nullptr;
+    orv::ctl::BevelPanel *Panel1 = nullptr;
+    orv::ctl::AutoSizeLabel *Label6 = nullptr;
     QLineEdit *Find = nullptr;
-    TSpeedButton *SpeedButton10 = nullptr;
-    TLabel *SoegLabel = nullptr;
+    orv::ctl::SpeedButton *SpeedButton10 = nullptr;
+    orv::ctl::AutoSizeLabel *SoegLabel = nullptr;
 
     QTabWidget *PageControl1 = nullptr;
     QWidget *TabSheet1 = nullptr;
@@ -115,100 +115,100 @@ public:
     QWidget *TabSheet5 = nullptr;
 
     // "Lande"
-    TRxLabel *RxLabel1 = nullptr;
+    orv::ctl::ShadowLabel *RxLabel1 = nullptr;
     QGroupBox *GroupBox1 = nullptr;
     orv::ctl::DBEdit *DBEdit1 = nullptr;
-    TLabel *Label4 = nullptr;
+    orv::ctl::AutoSizeLabel *Label4 = nullptr;
     orv::ctl::DBEdit *DBEdit3 = nullptr;
     orv::ctl::DBEdit *DBEdit6 = nullptr;
-    TSpeedButton *SpeedButton1 = nullptr;
-    TSpeedButton *SpeedButton2 = nullptr;
-    TSpeedButton *SpeedButton3 = nullptr;
-    TPanel *Panel2 = nullptr;
+    orv::ctl::SpeedButton *SpeedButton1 = nullptr;
+    orv::ctl::SpeedButton *SpeedButton2 = nullptr;
+    orv::ctl::SpeedButton *SpeedButton3 = nullptr;
+    orv::ctl::BevelPanel *Panel2 = nullptr;
     orv::ctl::DBGrid *DBGrid1 = nullptr;
-    TSpeedButton *SpeedButton4 = nullptr;
-    TSpeedButton *SpeedButton5 = nullptr;
-    TLabel *Sproget = nullptr;
+    orv::ctl::SpeedButton *SpeedButton4 = nullptr;
+    orv::ctl::SpeedButton *SpeedButton5 = nullptr;
+    orv::ctl::AutoSizeLabel *Sproget = nullptr;
 
     // "Registreringer"
-    TPanel *Panel6 = nullptr;
-    TLabel *Label5 = nullptr;
+    orv::ctl::BevelPanel *Panel6 = nullptr;
+    orv::ctl::AutoSizeLabel *Label5 = nullptr;
     orv::ctl::DBEdit *DBEdit10 = nullptr;
-    TImage *Image3 = nullptr;
-    TPanel *Panel7 = nullptr;
+    orv::ctl::StretchedPicture *Image3 = nullptr;
+    orv::ctl::BevelPanel *Panel7 = nullptr;
     QGroupBox *GroupBox2 = nullptr;
-    TLabel *Label1 = nullptr;
+    orv::ctl::AutoSizeLabel *Label1 = nullptr;
     orv::ctl::DBEdit *DBEdit4 = nullptr;
-    TLabel *Label8 = nullptr;
+    orv::ctl::AutoSizeLabel *Label8 = nullptr;
     orv::ctl::DBEdit *DBEdit7 = nullptr;
     orv::ctl::DBCheckBox *DBCheckBox1 = nullptr;
-    TLabel *Label2 = nullptr;
+    orv::ctl::AutoSizeLabel *Label2 = nullptr;
     orv::ctl::DBEdit *DBEdit5 = nullptr;
-    TLabel *Label3 = nullptr;
+    orv::ctl::AutoSizeLabel *Label3 = nullptr;
     orv::ctl::DBEdit *DBEdit2 = nullptr;
-    TLabel *Label15 = nullptr;
+    orv::ctl::AutoSizeLabel *Label15 = nullptr;
     orv::ctl::DBEdit *DBEdit11 = nullptr;
-    TLabel *Label22 = nullptr;
+    orv::ctl::AutoSizeLabel *Label22 = nullptr;
     orv::ctl::DBEdit *DBEdit12 = nullptr;
     orv::ctl::DBText *DBText2 = nullptr;
     orv::ctl::DBText *DBText3 = nullptr;
-    TLabel *Label9 = nullptr;
+    orv::ctl::AutoSizeLabel *Label9 = nullptr;
     orv::ctl::DBEdit *DBEdit8 = nullptr;
     orv::ctl::DBEdit *DBEdit9 = nullptr;
-    TLabel *Label7 = nullptr;
+    orv::ctl::AutoSizeLabel *Label7 = nullptr;
     orv::ctl::DBMemo *DBMemo1 = nullptr;
     orv::ctl::DBRadioGroup *DBRadioGroup1 = nullptr;
     orv::ctl::DBNavigator *DBNavigator1 = nullptr;
     QGroupBox *GroupBox5 = nullptr;
-    TSpinEdit *SpinEdit4 = nullptr;
-    TLabel *Label12 = nullptr;
+    orv::ctl::WholeNumberSpinBox *SpinEdit4 = nullptr;
+    orv::ctl::AutoSizeLabel *Label12 = nullptr;
     orv::ctl::DBLookupComboBox *DBLookupComboBox1 = nullptr;
-    TLabel *Label19 = nullptr;
+    orv::ctl::AutoSizeLabel *Label19 = nullptr;
     orv::ctl::DBLookupComboBox *DBLookupComboBox2 = nullptr;
-    TLabel *Label20 = nullptr;
-    TLabel *Label13 = nullptr;
+    orv::ctl::AutoSizeLabel *Label20 = nullptr;
+    orv::ctl::AutoSizeLabel *Label13 = nullptr;
     orv::ctl::DBImage *DBImage1 = nullptr;
-    TSpeedButton *SpeedButton15 = nullptr;
-    TSpeedButton *SpeedButton16 = nullptr;
-    TSpeedButton *SpeedButton17 = nullptr;
-    TLabel *Label14 = nullptr;
+    orv::ctl::SpeedButton *SpeedButton15 = nullptr;
+    orv::ctl::SpeedButton *SpeedButton16 = nullptr;
+    orv::ctl::SpeedButton *SpeedButton17 = nullptr;
+    orv::ctl::AutoSizeLabel *Label14 = nullptr;
     orv::ctl::DBImage *DBImage2 = nullptr;
-    TSpeedButton *SpeedButton7 = nullptr;
-    TSpeedButton *SpeedButton8 = nullptr;
-    TSpeedButton *SpeedButton9 = nullptr;
-    TOpenDialog *OpenDialog1 = nullptr;
+    orv::ctl::SpeedButton *SpeedButton7 = nullptr;
+    orv::ctl::SpeedButton *SpeedButton8 = nullptr;
+    orv::ctl::SpeedButton *SpeedButton9 = nullptr;
+    orv::ctl::OpenFileDialog *OpenDialog1 = nullptr;
 
     // "Oversigt"
-    TPanel *Panel14 = nullptr;
-    TLabel *Label10 = nullptr;
-    TLabel *Label11 = nullptr;
+    orv::ctl::BevelPanel *Panel14 = nullptr;
+    orv::ctl::AutoSizeLabel *Label10 = nullptr;
+    orv::ctl::AutoSizeLabel *Label11 = nullptr;
     orv::ctl::DBGrid *DBGrid3 = nullptr;
-    TEasyFind *EasySearch1 = nullptr;
-    TPanel *Panel13 = nullptr;
+    orv::ctl::IncrementalSearch *EasySearch1 = nullptr;
+    orv::ctl::BevelPanel *Panel13 = nullptr;
 
     // "Diverse"
     QGroupBox *GroupBox3 = nullptr;
-    TPanel *Panel10 = nullptr;
-    TLabel *Label16 = nullptr;
-    TLabel *Label21 = nullptr;
+    orv::ctl::BevelPanel *Panel10 = nullptr;
+    orv::ctl::AutoSizeLabel *Label16 = nullptr;
+    orv::ctl::AutoSizeLabel *Label21 = nullptr;
     orv::ctl::DBText *DBText7 = nullptr;
-    TPanel *Panel3 = nullptr;
+    orv::ctl::BevelPanel *Panel3 = nullptr;
     orv::ctl::DBMemo *DBMemo3 = nullptr;
-    TPanel *Panel9 = nullptr;
+    orv::ctl::BevelPanel *Panel9 = nullptr;
     orv::ctl::DBNavigator *DBNavigator4 = nullptr;
     orv::ctl::DBNavigator *DBNavigator5 = nullptr;
     orv::ctl::DBNavigator *DBNavigator6 = nullptr;
-    TPanel *Panel11 = nullptr;
-    TPanel *Panel4 = nullptr;
-    TLabel *Label17 = nullptr;
-    TLabel *Label18 = nullptr;
+    orv::ctl::BevelPanel *Panel11 = nullptr;
+    orv::ctl::BevelPanel *Panel4 = nullptr;
+    orv::ctl::AutoSizeLabel *Label17 = nullptr;
+    orv::ctl::AutoSizeLabel *Label18 = nullptr;
     orv::ctl::DBGrid *DBGrid4 = nullptr;
     orv::ctl::DBGrid *DBGrid5 = nullptr;
-    TPanel *Panel5 = nullptr;
+    orv::ctl::BevelPanel *Panel5 = nullptr;
     orv::ctl::DBNavigator *DBNavigator2 = nullptr;
     orv::ctl::DBNavigator *DBNavigator3 = nullptr;
-    TPanel *Panel12 = nullptr;
-    TPanel *Panel8 = nullptr;
+    orv::ctl::BevelPanel *Panel12 = nullptr;
+    orv::ctl::BevelPanel *Panel8 = nullptr;
 
     TQLanguageSource *QLanguageSource1 = nullptr;
     TQFormLocalizer *QFormLocalizer1 = nullptr;
@@ -342,7 +342,7 @@ private:
     // A selection of the overview by a field of another cursor's current row.
     void selectBy(const QString &field, const QString &value);
     // The sort orders: button, index name and field.
-    void sortBy(TToolButton *button, const QString &indexName, const QString &field, int order);
+    void sortBy(orv::ctl::PictureToolButton *button, const QString &indexName, const QString &field, int order);
     // The "Hent" and "Slet" picture buttons.
     void loadPicture(orv::ctl::DBImage *image);
     void clearPicture(const QString &field);

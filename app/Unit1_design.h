@@ -2,9 +2,9 @@
 
 // Helpers shared by the files that build the main window's design.
 
-#include "alignment.h"
-#include "designcontrols.h"
-#include "resizer.h"
+#include "platform/controls/alignment.h"
+#include "platform/controls/basicwidgets.h"
+#include "app/resizer.h"
 
 #include <QColor>
 #include <QFont>
@@ -13,6 +13,9 @@
 #include <QWidget>
 
 namespace orv::app::design {
+
+using orv::ctl::Align;
+using orv::ctl::setAlign;
 
 // The design's colours.
 inline const QColor Navy(0, 0, 128);
@@ -73,10 +76,10 @@ T *place(T *control, const char *name, const QRect &bounds = {})
 
 // A strip aligned to an edge of its parent, `extent` pixels high (top,
 // bottom) or wide (left, right).
-inline TPanel *strip(QWidget *parent, const char *name, Align align, int extent,
-                     TPanel::Bevel bevel = TPanel::Bevel::None)
+inline orv::ctl::BevelPanel *strip(QWidget *parent, const char *name, Align align, int extent,
+                     orv::ctl::BevelPanel::Bevel bevel = orv::ctl::BevelPanel::Bevel::None)
 {
-    auto *panel = place(new TPanel(parent), name);
+    auto *panel = place(new orv::ctl::BevelPanel(parent), name);
     panel->setBevelOuter(bevel);
     if (align == Align::Top || align == Align::Bottom)
         panel->setGeometry(0, 0, parent->width(), extent);
@@ -88,10 +91,10 @@ inline TPanel *strip(QWidget *parent, const char *name, Align align, int extent,
 
 // A label at its design place, sized to its text. When the design gives its
 // size too, a right-aligned label keeps the design's right edge.
-inline TLabel *label(QWidget *parent, const char *name, const QString &caption, const QPoint &at,
+inline orv::ctl::AutoSizeLabel *label(QWidget *parent, const char *name, const QString &caption, const QPoint &at,
                      const QSize &size = {}, Qt::Alignment alignment = Qt::AlignLeft)
 {
-    auto *l = place(new TLabel(QString(), parent), name);
+    auto *l = place(new orv::ctl::AutoSizeLabel(QString(), parent), name);
     l->setAutoSize(false);
     l->setAlignment(alignment | Qt::AlignVCenter);
     l->setText(caption);

@@ -1,18 +1,18 @@
 // The "Diverse" tab: the country notes strip at the top, and the regent and
 // alloy lists with their navigators.
 
-#include "Data.h"
-#include "Unit1.h"
-#include "Unit1_design.h"
-#include "dbgrid.h"
-#include "dbmemo.h"
-#include "dbnavigator.h"
-#include "dbtext.h"
+#include "app/Data.h"
+#include "app/Unit1.h"
+#include "app/Unit1_design.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/controls/dbmemo.h"
+#include "platform/controls/dbnavigator.h"
+#include "platform/controls/dbtext.h"
 
 #include <QGroupBox>
 
 using namespace orv::app::design;
-using orv::app::Align;
+using orv::ctl::Align;
 using orv::ctl::DBNavigator;
 
 namespace {
@@ -64,7 +64,7 @@ void TForm1::buildDiverse()
     DBNavigator5 = single("DBNavigator5", QRect(16, 32, 73, 23), DBNavigator::Post);
     DBNavigator6 = single("DBNavigator6", QRect(17, 58, 72, 23), DBNavigator::Cancel);
 
-    Panel3 = strip(GroupBox3, "Panel3", Align::Client, 0, TPanel::Bevel::Lowered);
+    Panel3 = strip(GroupBox3, "Panel3", Align::Client, 0, orv::ctl::BevelPanel::Bevel::Lowered);
     Panel3->setBevelWidth(3);
     Panel3->setSingleBorder(true);
     DBMemo3 = place(new orv::ctl::DBMemo(Panel3), "DBMemo3");
@@ -79,7 +79,7 @@ void TForm1::buildDiverse()
     Label17 = label(Panel4, "Label17", QStringLiteral("Redigering af regenter"), QPoint(10, 2), QSize(133, 15));
     Label18 = label(Panel4, "Label18", QStringLiteral("Redigering af legeringer") + QString(18, QLatin1Char(' ')),
                     QPoint(459, 0), QSize(191, 15));
-    for (TLabel *l : {Label17, Label18}) {
+    for (orv::ctl::AutoSizeLabel *l : {Label17, Label18}) {
         l->setFont(headingFont());
         setTextColour(l, Navy);
     }
@@ -105,8 +105,8 @@ void TForm1::buildDiverse()
     DBNavigator3 = listNavigator("DBNavigator3", QRect(458, 0, 190, 22));
     DBNavigator3->setToolTip(QStringLiteral("Ret"));
     // Each navigator stands right under its grid, whatever the tab's height.
-    orv::app::setBottomAnchor(DBGrid4, Panel5);
-    orv::app::setBottomAnchor(DBGrid5, Panel5);
+    orv::ctl::setBottomAnchor(DBGrid4, Panel5);
+    orv::ctl::setBottomAnchor(DBGrid5, Panel5);
 
     m_accessibleNames.append({DBMemo3, [this] { return Label16->text(); }});
     m_accessibleNames.append({DBGrid4, [this] { return Label17->text(); }});

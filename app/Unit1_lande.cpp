@@ -1,24 +1,25 @@
 // The "Lande" tab: the product title, the country list and the small form
 // that adds, deletes and saves a country.
 
-#include "Data.h"
-#include "Unit1.h"
-#include "Unit1_design.h"
-#include "dbedit.h"
-#include "dbgrid.h"
-#include "rxlabel.h"
+#include "app/artwork.h"
+#include "app/Data.h"
+#include "app/Unit1.h"
+#include "app/Unit1_design.h"
+#include "platform/controls/dbedit.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/controls/shadowlabel.h"
 
 #include <QGroupBox>
 #include <QHeaderView>
 
 using namespace orv::app::design;
-using orv::app::Align;
+using orv::ctl::Align;
 
 void TForm1::buildLande()
 {
     QWidget *tab = TabSheet1;
 
-    RxLabel1 = place(new TRxLabel(QStringLiteral("Orvinta"), tab), "RxLabel1", QRect(100, 228, 561, 73));
+    RxLabel1 = place(new orv::ctl::ShadowLabel(QStringLiteral("Orvinta"), tab), "RxLabel1", QRect(100, 228, 561, 73));
     RxLabel1->setFont(designFont(QStringLiteral("Times New Roman"), 48, true));
     RxLabel1->setAlignment(Qt::AlignCenter);
     RxLabel1->setShadowSize(2);
@@ -41,7 +42,7 @@ void TForm1::buildLande()
 
     auto glyphButton = [](QWidget *parent, const char *name, const QString &caption, const QString &hint,
                           const QString &glyph, const QRect &bounds) {
-        auto *b = place(new TSpeedButton(caption, parent), name, bounds);
+        auto *b = place(new orv::ctl::SpeedButton(caption, parent), name, bounds);
         b->setFlat(true);
         b->setGlyph(orv::app::artwork(glyph));
         b->setToolTip(hint);
@@ -59,7 +60,7 @@ void TForm1::buildLande()
                                QStringLiteral("Gem det indtastede land og møntenheder"), QStringLiteral("handpencil"),
                                QRect(128, 100, 57, 25));
 
-    Panel2 = place(new TPanel(tab), "Panel2", QRect(751, 23, 190, 403));
+    Panel2 = place(new orv::ctl::BevelPanel(tab), "Panel2", QRect(751, 23, 190, 403));
     Panel2->setBevelWidth(4);
     Panel2->setBorderWidth(3);
     Panel2->setSingleBorder(true);
@@ -74,7 +75,7 @@ void TForm1::buildLande()
     m_accessibleNames.append({DBGrid1, [this] { return GroupBox1->title(); }});
 
     auto hiddenButton = [](QWidget *parent, const char *name, const QString &caption, const QRect &bounds) {
-        auto *b = place(new TSpeedButton(caption, parent), name, bounds);
+        auto *b = place(new orv::ctl::SpeedButton(caption, parent), name, bounds);
         b->setFlat(true);
         b->setToolTip(caption);
         b->setAccessibleName(caption);

@@ -1,18 +1,18 @@
 // The "Oversigt" tab: every coin record in one grid, its sort orders and
 // selections, and the jump from a line to its coin record.
 
-#include "Data.h"
-#include "Unit1.h"
-#include "Unit1_design.h"
-#include "dbgrid.h"
-#include "easyfind.h"
-#include "localization.h"
+#include "app/Data.h"
+#include "app/Unit1.h"
+#include "app/Unit1_design.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/controls/incrementalsearch.h"
+#include "app/localization.h"
 
 #include <QApplication>
 #include <QLineEdit>
 
 using namespace orv::app::design;
-using orv::app::Align;
+using orv::ctl::Align;
 
 void TForm1::buildOversigt()
 {
@@ -39,7 +39,7 @@ void TForm1::buildOversigt()
     DBGrid3->setAccessibleDescription(DBGrid3->toolTip());
     m_accessibleNames.append({DBGrid3, [this] { return PageControl1->tabText(PageControl1->indexOf(TabSheet4)); }});
 
-    EasySearch1 = new TEasyFind(this);
+    EasySearch1 = new orv::ctl::IncrementalSearch(this);
     EasySearch1->setObjectName(QStringLiteral("EasySearch1"));
 }
 
@@ -71,10 +71,10 @@ QString prompt(int language, int order)
 
 } // namespace
 
-void TForm1::sortBy(TToolButton *button, const QString &indexName, const QString &field, int order)
+void TForm1::sortBy(orv::ctl::PictureToolButton *button, const QString &indexName, const QString &field, int order)
 {
     setActivePage(TabSheet4);
-    for (TToolButton *b : {LandIndexBtn, RegentIndexBtn, AarstalIndexBtn, LegeringIndexBtn})
+    for (orv::ctl::PictureToolButton *b : {LandIndexBtn, RegentIndexBtn, AarstalIndexBtn, LegeringIndexBtn})
         b->setChecked(b == button);
     Find->setFocus();
     if (m_dm)
@@ -169,7 +169,7 @@ void TForm1::Regent2Click()
         if (!m_dm)
             return;
         selectBy(QStringLiteral("Regent"), m_dm->MontTable.fieldText(QStringLiteral("Regent")));
-        for (TToolButton *b : {LandBtn, AarBtn, AlleBtn})
+        for (orv::ctl::PictureToolButton *b : {LandBtn, AarBtn, AlleBtn})
             b->setChecked(false);
     });
 }
@@ -180,7 +180,7 @@ void TForm1::Legering2Click()
         if (!m_dm)
             return;
         selectBy(QStringLiteral("Legering"), m_dm->MontTable.fieldText(QStringLiteral("Legering")));
-        for (TToolButton *b : {LandBtn, AarBtn, AlleBtn})
+        for (orv::ctl::PictureToolButton *b : {LandBtn, AarBtn, AlleBtn})
             b->setChecked(false);
     });
 }
@@ -191,7 +191,7 @@ void TForm1::Jubi1Click()
         if (!m_dm)
             return;
         selectBy(QStringLiteral("Jubilaeum"), m_dm->MontTable.fieldText(QStringLiteral("Jubilaeum")));
-        for (TToolButton *b : {LandBtn, AarBtn, AlleBtn})
+        for (orv::ctl::PictureToolButton *b : {LandBtn, AarBtn, AlleBtn})
             b->setChecked(false);
     });
 }
@@ -249,7 +249,7 @@ void TForm1::FindChange()
 {
     handle("FindChange", [this] {
         const QString text = Find->text();
-        if (isBlankSearchText(text))
+        if (orv::ctl::isBlankSearchText(text))
             return;
         EasySearch1->SearchField = SoegLabel->text();
         EasySearch1->SearchKey = text;

@@ -3,7 +3,7 @@
 // pages and the about window. Each is connected to its controls already and
 // reports that it ran; the unit that fills it in moves it out of this file.
 
-#include "Unit1.h"
+#include "app/Unit1.h"
 
 void TForm1::Orvintaen1Click()
 {

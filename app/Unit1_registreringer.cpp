@@ -1,24 +1,25 @@
 // The "Registreringer" tab: one coin record of the current country, its
 // pickers and its two pictures.
 
-#include "Data.h"
-#include "Unit1.h"
-#include "Unit1_design.h"
-#include "dbcheckbox.h"
-#include "dbedit.h"
-#include "dbimage.h"
-#include "dblookupcombobox.h"
-#include "dbmemo.h"
-#include "dbnavigator.h"
-#include "dbradiogroup.h"
-#include "dbtext.h"
-#include "fieldlink.h"
+#include "app/artwork.h"
+#include "app/Data.h"
+#include "app/Unit1.h"
+#include "app/Unit1_design.h"
+#include "platform/controls/dbcheckbox.h"
+#include "platform/controls/dbedit.h"
+#include "platform/controls/dbimage.h"
+#include "platform/controls/dblookupcombobox.h"
+#include "platform/controls/dbmemo.h"
+#include "platform/controls/dbnavigator.h"
+#include "platform/controls/dbradiogroup.h"
+#include "platform/controls/dbtext.h"
+#include "platform/controls/fieldlink.h"
 
 #include <QGroupBox>
 #include <QRadioButton>
 
 using namespace orv::app::design;
-using orv::app::Align;
+using orv::ctl::Align;
 using orv::ctl::DBNavigator;
 
 void TForm1::buildRegistreringer()
@@ -26,13 +27,13 @@ void TForm1::buildRegistreringer()
     QWidget *tab = TabSheet2;
 
     // The header: "Mønter fra" and the country, with the coins at the right.
-    Panel6 = strip(tab, "Panel6", Align::Top, 39, TPanel::Bevel::Lowered);
+    Panel6 = strip(tab, "Panel6", Align::Top, 39, orv::ctl::BevelPanel::Bevel::Lowered);
     Label5 = label(Panel6, "Label5", QStringLiteral("Mønter fra "), QPoint(6, 8));
     Label5->setFont(designFont(QStringLiteral("MS Sans Serif"), 12));
     setTextColour(Label5, Navy);
     DBEdit10 = place(new orv::ctl::DBEdit(Panel6), "DBEdit10", QRect(92, 8, 177, 24));
     DBEdit10->setReadOnly(true);
-    Image3 = place(new TImage(Panel6), "Image3", QRect(951, 1, 37, 36));
+    Image3 = place(new orv::ctl::StretchedPicture(Panel6), "Image3", QRect(951, 1, 37, 36));
     Image3->setPicture(orv::app::programIcon());
     Panel7 = strip(tab, "Panel7", Align::Top, 19);
 
@@ -93,7 +94,7 @@ void TForm1::buildRegistreringer()
 
     // The pickers.
     GroupBox5 = place(new QGroupBox(QStringLiteral("Hent informationer"), box), "GroupBox5", QRect(16, 430, 340, 106));
-    SpinEdit4 = place(new TSpinEdit(GroupBox5), "SpinEdit4", QRect(8, 20, 57, 26));
+    SpinEdit4 = place(new orv::ctl::WholeNumberSpinBox(GroupBox5), "SpinEdit4", QRect(8, 20, 57, 26));
     SpinEdit4->setMinValue(1000);
     SpinEdit4->setMaxValue(3000);
     SpinEdit4->setValue(2002);
@@ -116,7 +117,7 @@ void TForm1::buildRegistreringer()
         return image;
     };
     auto pictureButton = [box](const char *name, const QString &caption, const QRect &bounds) {
-        auto *b = place(new TSpeedButton(caption, box), name, bounds);
+        auto *b = place(new orv::ctl::SpeedButton(caption, box), name, bounds);
         b->setFont(designFont(QStringLiteral("Arial"), 8));
         return b;
     };
@@ -131,7 +132,7 @@ void TForm1::buildRegistreringer()
     SpeedButton8 = pictureButton("SpeedButton8", QStringLiteral("Gem"), QRect(688, 483, 64, 25));
     SpeedButton9 = pictureButton("SpeedButton9", QStringLiteral("Slet"), QRect(688, 511, 64, 25));
 
-    OpenDialog1 = new TOpenDialog(this);
+    OpenDialog1 = new orv::ctl::OpenFileDialog(this);
     OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
     OpenDialog1->Filter = QStringLiteral("Billeder (*.bmp)|*.bmp");
 
@@ -164,7 +165,7 @@ void TForm1::buildRegistreringer()
     named(DBImage1, [this] { return Label13->text(); });
     named(DBImage2, [this] { return Label14->text(); });
     // The labels beside the boxes are their labels for the accessibility tree too.
-    const std::pair<TLabel *, QWidget *> buddies[] = {{Label5, DBEdit10},
+    const std::pair<orv::ctl::AutoSizeLabel *, QWidget *> buddies[] = {{Label5, DBEdit10},
                                                       {Label1, DBEdit4},
                                                       {Label8, DBEdit7},
                                                       {Label2, DBEdit5},
@@ -180,7 +181,7 @@ void TForm1::buildRegistreringer()
                                                       {Label14, DBImage2}};
     for (const auto &[label, control] : buddies)
         label->setBuddy(control);
-    const std::pair<TSpeedButton *, TLabel *> sides[]
+    const std::pair<orv::ctl::SpeedButton *, orv::ctl::AutoSizeLabel *> sides[]
         = {{SpeedButton15, Label13}, {SpeedButton16, Label13}, {SpeedButton17, Label13},
            {SpeedButton7, Label14},  {SpeedButton8, Label14},  {SpeedButton9, Label14}};
     for (const auto &[button, side] : sides)

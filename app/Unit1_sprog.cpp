@@ -3,11 +3,11 @@
 // language file of the chosen language; handlers that show texts of their own
 // choose them by the language index the next time they run.
 
-#include "Unit1.h"
+#include "app/Unit1.h"
 
-#include "dbgrid.h"
-#include "dbnavigator.h"
-#include "localization.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/controls/dbnavigator.h"
+#include "app/localization.h"
 
 #include <QAction>
 #include <QGroupBox>

@@ -1,7 +1,7 @@
-#include "localization.h"
+#include "app/localization.h"
 
-#include "dbgrid.h"
-#include "error.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/db/error.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
@@ -535,13 +535,13 @@ bool isData(const QObject *component, Prop prop)
            || (prop == Prop::Hint && name.compare(QLatin1String("Help1"), Qt::CaseInsensitive) == 0);
 }
 
-bool isPlatformControl(const QObject *object)
+// A control that declares its children its own parts (the record navigator,
+// the radio group, the picture box, the grid) by the class info "ownsParts".
+bool declaresOwnParts(const QObject *object)
 {
-    for (const QMetaObject *mo = object->metaObject(); mo; mo = mo->superClass()) {
-        if (QByteArrayView(mo->className()).startsWith("orv::ctl::"))
-            return true;
-    }
-    return false;
+    const QMetaObject *mo = object->metaObject();
+    const int index = mo->indexOfClassInfo("ownsParts");
+    return index >= 0 && qstrcmp(mo->classInfo(index).value(), "true") == 0;
 }
 
 // A control whose children are its own parts, not components of the window.
@@ -554,7 +554,7 @@ bool ownsItsParts(const QWidget *w)
     return qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QLabel *>(w)
            || qobject_cast<const QLineEdit *>(w) || qobject_cast<const QComboBox *>(w)
            || qobject_cast<const QAbstractSpinBox *>(w) || qobject_cast<const QAbstractSlider *>(w)
-           || qobject_cast<const QTabBar *>(w) || isPlatformControl(w);
+           || qobject_cast<const QTabBar *>(w) || declaresOwnParts(w);
 }
 
 // The children of an object in order. A stacked widget (the pages of a tab

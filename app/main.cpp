@@ -1,9 +1,9 @@
-#include "Data.h"
-#include "Unit1.h"
-#include "singleinstanceguard.h"
-#include "splash.h"
-#include "startup.h"
-#include "windowactivation.h"
+#include "app/Data.h"
+#include "app/Unit1.h"
+#include "platform/system/singleinstanceguard.h"
+#include "app/splash.h"
+#include "app/startup.h"
+#include "platform/system/windowactivation.h"
 
 #include <QApplication>
 #include <QPointer>

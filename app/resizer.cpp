@@ -1,8 +1,8 @@
-#include "resizer.h"
+#include "app/resizer.h"
 
-#include "alignment.h"
-#include "dbtext.h"
-#include "designcontrols.h"
+#include "platform/controls/alignment.h"
+#include "platform/controls/dbtext.h"
+#include "platform/controls/basicwidgets.h"
 
 #include <QWidget>
 
@@ -15,7 +15,7 @@ constexpr const char *ControlProperty = "orvDesignControl";
 // Labels keep their width and fit their text.
 bool isLabel(const QWidget *w)
 {
-    return qobject_cast<const TLabel *>(w) || qobject_cast<const orv::ctl::DBText *>(w);
+    return qobject_cast<const orv::ctl::AutoSizeLabel *>(w) || qobject_cast<const orv::ctl::DBText *>(w);
 }
 
 int pointSizeOf(const QFont &font)
@@ -90,7 +90,7 @@ void TFormResizer::rescale()
 
     for (const Record &r : std::as_const(m_records)) {
         QWidget *w = r.control;
-        if (!w || orv::app::alignOf(w) == orv::app::Align::Client)
+        if (!w || orv::ctl::alignOf(w) == orv::ctl::Align::Client)
             continue;
 
         if (window == r.windowSize) {
@@ -115,7 +115,7 @@ void TFormResizer::rescale()
         }
         place(r, bounds, isLabel(w));
     }
-    orv::app::realignTree(m_form);
+    orv::ctl::realignTree(m_form);
 }
 
 void TFormResizer::place(const Record &record, const QRect &bounds, bool fitLabel)
@@ -127,7 +127,7 @@ void TFormResizer::place(const Record &record, const QRect &bounds, bool fitLabe
     }
     // A label: set the bounds with its own sizing off, let it fit its text in
     // the new font once, and leave its sizing as it was.
-    if (auto *label = qobject_cast<TLabel *>(w)) {
+    if (auto *label = qobject_cast<orv::ctl::AutoSizeLabel *>(w)) {
         const bool autoSize = label->autoSize();
         label->setAutoSize(false);
         label->setGeometry(bounds);

@@ -1,6 +1,6 @@
-#include "splash.h"
+#include "app/splash.h"
 
-#include "windowshaper.h"
+#include "platform/system/windowshaper.h"
 
 #include <QAction>
 #include <QCoreApplication>

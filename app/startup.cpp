@@ -1,6 +1,6 @@
-#include "startup.h"
+#include "app/startup.h"
 
-#include "dialogs.h"
+#include "platform/controls/dialogs.h"
 
 #include <QCoreApplication>
 #include <QFont>

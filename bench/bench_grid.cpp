@@ -4,10 +4,10 @@
 // orvinta-bench. The SQLite twin reads the same screenful of rows by row id,
 // with no painting: the floor under the grid's reading.
 
-#include "benchsupport.h"
-#include "datasource.h"
-#include "dbgrid.h"
-#include "tablecursor.h"
+#include "bench/benchsupport.h"
+#include "platform/controls/datasource.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/db/tablecursor.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "danishcollation.h"
+#include "platform/db/danishcollation.h"
 
 #include <QString>
 

@@ -3,14 +3,15 @@
 // on a generated collection of 100,000 coins. Pairs are named
 // <operation>/orvinta and <operation>/sqlite.
 
-#include "Data.h"
-#include "Unit1.h"
-#include "benchsupport.h"
-#include "dialogs.h"
-#include "easyfind.h"
-#include "generator.h"
-#include "schema.h"
-#include "tablecursor.h"
+#include "tests/recordinganswerer.h"
+#include "app/Data.h"
+#include "app/Unit1.h"
+#include "bench/benchsupport.h"
+#include "platform/controls/dialogs.h"
+#include "platform/controls/incrementalsearch.h"
+#include "collection/generator.h"
+#include "collection/schema.h"
+#include "platform/db/tablecursor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -332,7 +333,7 @@ void search_orvinta(benchmark::State &state)
 {
     auto all = openCursor("MontAllTable", "MontReg.DB");
     all->setIndexName(QStringLiteral("IndexLand"));
-    TEasyFind find;
+    orv::ctl::IncrementalSearch find;
     find.setCursor(all.get());
     find.SearchField = QStringLiteral("Land");
     find.SearchKey = QString::fromUtf8(kSearchKeys[state.range(0)]);
@@ -354,7 +355,7 @@ void search_sqlite(benchmark::State &state)
 void search_after_order_change_orvinta(benchmark::State &state)
 {
     auto all = openCursor("MontAllTable", "MontReg.DB");
-    TEasyFind find;
+    orv::ctl::IncrementalSearch find;
     find.setCursor(all.get());
     find.SearchKey = QStringLiteral("qqq");
     int i = 0;
@@ -370,7 +371,7 @@ void search_after_order_change_orvinta(benchmark::State &state)
 void search_first_keystroke_orvinta(benchmark::State &state)
 {
     auto all = openCursor("MontAllTable", "MontReg.DB");
-    TEasyFind find;
+    orv::ctl::IncrementalSearch find;
     find.setCursor(all.get());
     find.SearchKey = QStringLiteral("qqq");
     int i = 0;
@@ -401,7 +402,7 @@ void find_next_orvinta(benchmark::State &state)
 {
     auto all = openCursor("MontAllTable", "MontReg.DB");
     all->setIndexName(QStringLiteral("IndexLand"));
-    TEasyFind find;
+    orv::ctl::IncrementalSearch find;
     find.setCursor(all.get());
     find.SearchField = QStringLiteral("Regent");
     find.SearchKey = QStringLiteral("christian");

@@ -3,10 +3,10 @@
 // A small collection with the cursors and data sources the data-bound
 // controls bind to, for the tests of the controls, the navigator and the grid.
 
-#include "datasource.h"
-#include "dialogs.h"
-#include "tablecursor.h"
-#include "testsupport.h"
+#include "platform/controls/datasource.h"
+#include "platform/controls/dialogs.h"
+#include "platform/db/tablecursor.h"
+#include "tests/testsupport.h"
 
 #include <QTemporaryDir>
 

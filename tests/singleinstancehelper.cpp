@@ -6,7 +6,7 @@
 // waits for HAND_OVERS later copies to ask for it, printing "activated" for
 // each, and ends when all have; a second copy ends at once.
 
-#include "singleinstanceguard.h"
+#include "platform/system/singleinstanceguard.h"
 
 #include <QCoreApplication>
 

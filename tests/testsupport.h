@@ -1,7 +1,7 @@
 #pragma once
 
-#include "schema.h"
-#include "sqlite.h"
+#include "collection/schema.h"
+#include "platform/db/sqlite.h"
 
 #include <QDir>
 #include <QString>

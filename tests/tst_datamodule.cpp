@@ -1,7 +1,7 @@
-#include "Data.h"
-#include "datasource.h"
-#include "error.h"
-#include "testsupport.h"
+#include "app/Data.h"
+#include "platform/controls/datasource.h"
+#include "platform/db/error.h"
+#include "tests/testsupport.h"
 
 #include <QtTest>
 

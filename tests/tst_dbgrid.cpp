@@ -1,6 +1,7 @@
-#include "controlsfixture.h"
-#include "dbgrid.h"
-#include "error.h"
+#include "tests/recordinganswerer.h"
+#include "tests/controlsfixture.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/db/error.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

@@ -1,8 +1,9 @@
-#include "controlsfixture.h"
-#include "dbedit.h"
-#include "dbnavigator.h"
-#include "error.h"
-#include "glyphs.h"
+#include "tests/recordinganswerer.h"
+#include "tests/controlsfixture.h"
+#include "platform/controls/dbedit.h"
+#include "platform/controls/dbnavigator.h"
+#include "platform/db/error.h"
+#include "platform/controls/glyphs.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,5 +1,6 @@
-#include "dialogs.h"
-#include "error.h"
+#include "tests/recordinganswerer.h"
+#include "platform/controls/dialogs.h"
+#include "platform/db/error.h"
 
 #include <QApplication>
 #include <QLabel>

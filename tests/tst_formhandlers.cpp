@@ -2,18 +2,19 @@
 // activation, the close commands, and the short handlers of the countries,
 // the coin record, the sort orders, the selections and the jump.
 
-#include "Data.h"
-#include "Unit1.h"
-#include "dbedit.h"
-#include "dbgrid.h"
-#include "dbimage.h"
-#include "designcontrols.h"
-#include "dialogs.h"
-#include "fieldlink.h"
-#include "localization.h"
-#include "startup.h"
-#include "testsupport.h"
-#include "windowfixture.h"
+#include "tests/recordinganswerer.h"
+#include "app/Data.h"
+#include "app/Unit1.h"
+#include "platform/controls/dbedit.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/controls/dbimage.h"
+#include "platform/controls/basicwidgets.h"
+#include "platform/controls/dialogs.h"
+#include "platform/controls/fieldlink.h"
+#include "app/localization.h"
+#include "app/startup.h"
+#include "tests/testsupport.h"
+#include "tests/windowfixture.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -60,7 +61,7 @@ private:
     QString buttons()
     {
         QString s;
-        for (TToolButton *b : {m_form->LandIndexBtn, m_form->RegentIndexBtn, m_form->AarstalIndexBtn,
+        for (orv::ctl::PictureToolButton *b : {m_form->LandIndexBtn, m_form->RegentIndexBtn, m_form->AarstalIndexBtn,
                                m_form->LegeringIndexBtn, m_form->LandBtn, m_form->AarBtn, m_form->AlleBtn})
             s += b->isChecked() ? QLatin1Char('X') : QLatin1Char('-');
         return s;
@@ -228,7 +229,7 @@ private slots:
         if (auto *item = m_form->findChild<QAction *>(command))
             item->trigger();
         else
-            m_form->findChild<TToolButton *>(command)->click();
+            m_form->findChild<orv::ctl::PictureToolButton *>(command)->click();
         QVERIFY(!m_form->isVisible());
         // The close ran the close handler: the size is stored.
         QCOMPARE(orv::test::sqlText(m_folder, "Config.DB", "SELECT H_Main || '/' || W_Main FROM Config"),
@@ -395,7 +396,7 @@ private slots:
         m_form->LegeringIndexBtnClick(); // another order first
         m_form->AarBtnClick(); // and a selection
         m_form->Find->setText("Sv");
-        m_form->findChild<TToolButton *>(button)->click();
+        m_form->findChild<orv::ctl::PictureToolButton *>(button)->click();
         QCOMPARE(m_form->PageControl1->currentWidget(), m_form->TabSheet4);
         QCOMPARE(buttons().left(4), pressed);
         QCOMPARE(m_dm->MontAllTable.indexName(), index);

@@ -1,7 +1,7 @@
 // The language file reader: Windows-1252 text, lines and sections, the value
 // encoding, the column lists and the general settings.
 
-#include "localization.h"
+#include "app/localization.h"
 
 #include <QDir>
 #include <QFile>

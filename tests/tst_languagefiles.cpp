@@ -4,15 +4,16 @@
 // texts and Danish comes back whole, and that the chosen language survives a
 // restart.
 
-#include "Data.h"
-#include "Unit1.h"
-#include "dbedit.h"
-#include "dbgrid.h"
-#include "dbnavigator.h"
-#include "dialogs.h"
-#include "localization.h"
-#include "startup.h"
-#include "testsupport.h"
+#include "tests/recordinganswerer.h"
+#include "app/Data.h"
+#include "app/Unit1.h"
+#include "platform/controls/dbedit.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/controls/dbnavigator.h"
+#include "platform/controls/dialogs.h"
+#include "app/localization.h"
+#include "app/startup.h"
+#include "tests/testsupport.h"
 
 #include <QAction>
 #include <QFile>

@@ -3,25 +3,27 @@
 // colours, visibility at start, keyboard order, menus, tool bar, pictures,
 // accessible names, and which handler each control runs.
 
-#include "Data.h"
-#include "Unit1.h"
-#include "alignment.h"
-#include "datasource.h"
-#include "dbcheckbox.h"
-#include "dbedit.h"
-#include "dbgrid.h"
-#include "dbimage.h"
-#include "dblookupcombobox.h"
-#include "dbmemo.h"
-#include "dbnavigator.h"
-#include "dbradiogroup.h"
-#include "dbtext.h"
-#include "designcontrols.h"
-#include "dialogs.h"
-#include "resizer.h"
-#include "rxlabel.h"
-#include "startup.h"
-#include "testsupport.h"
+#include "tests/recordinganswerer.h"
+#include "app/artwork.h"
+#include "app/Data.h"
+#include "app/Unit1.h"
+#include "platform/controls/alignment.h"
+#include "platform/controls/datasource.h"
+#include "platform/controls/dbcheckbox.h"
+#include "platform/controls/dbedit.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/controls/dbimage.h"
+#include "platform/controls/dblookupcombobox.h"
+#include "platform/controls/dbmemo.h"
+#include "platform/controls/dbnavigator.h"
+#include "platform/controls/dbradiogroup.h"
+#include "platform/controls/dbtext.h"
+#include "platform/controls/basicwidgets.h"
+#include "platform/controls/dialogs.h"
+#include "app/resizer.h"
+#include "platform/controls/shadowlabel.h"
+#include "app/startup.h"
+#include "tests/testsupport.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -58,7 +60,7 @@ QString captionOf(QObject *o)
         return b->text();
     if (auto *g = qobject_cast<QGroupBox *>(o))
         return g->title();
-    if (auto *r = qobject_cast<TRxLabel *>(o))
+    if (auto *r = qobject_cast<orv::ctl::ShadowLabel *>(o))
         return r->text();
     if (auto *e = qobject_cast<QLineEdit *>(o))
         return e->text();
@@ -146,8 +148,8 @@ private slots:
         const QString none;
         const char *client = "qt_form_client";
         const char *pages = "qt_tabwidget_stackedwidget";
-        row("ToolBar1", "TToolBar", client, none, none, QRect(0, 0, 0, 29), Top);
-        row("Panel1", "TPanel", client, none, none, QRect(0, 0, 0, 33), Top);
+        row("ToolBar1", "orv::ctl::ToolBarStrip", client, none, none, QRect(0, 0, 0, 29), Top);
+        row("Panel1", "orv::ctl::BevelPanel", client, none, none, QRect(0, 0, 0, 33), Top);
         row("PageControl1", "QTabWidget", client, none, none, {}, Fill);
         row("TabSheet1", "QWidget", pages, none, none, {}, Fill);
         row("TabSheet2", "QWidget", pages, none, none, {}, Fill);
@@ -155,69 +157,69 @@ private slots:
         row("TabSheet5", "QWidget", pages, none, none, {}, Fill);
 
         // Search row
-        row("Label6", "TLabel", "Panel1", "Find land", none, QRect(50, 12, 55, 16), RightLabel);
+        row("Label6", "orv::ctl::AutoSizeLabel", "Panel1", "Find land", none, QRect(50, 12, 55, 16), RightLabel);
         row("Find", "QLineEdit", "Panel1", "", none, QRect(112, 4, 153, 24));
-        row("SpeedButton10", "TSpeedButton", "Panel1", "...", "Find næste", QRect(270, 5, 23, 22));
-        row("SoegLabel", "TLabel", "Panel1", "Land", none, QRect(390, 10, 30, 16), Label);
+        row("SpeedButton10", "orv::ctl::SpeedButton", "Panel1", "...", "Find næste", QRect(270, 5, 23, 22));
+        row("SoegLabel", "orv::ctl::AutoSizeLabel", "Panel1", "Land", none, QRect(390, 10, 30, 16), Label);
 
         // "Lande"
-        row("RxLabel1", "TRxLabel", "TabSheet1", "Orvinta", none, QRect(100, 228, 561, 73));
+        row("RxLabel1", "orv::ctl::ShadowLabel", "TabSheet1", "Orvinta", none, QRect(100, 228, 561, 73));
         row("GroupBox1", "QGroupBox", "TabSheet1", "Lande og Stater", none, QRect(752, 441, 193, 137));
         row("DBEdit1", "orv::ctl::DBEdit", "GroupBox1", none, none, QRect(8, 21, 177, 24), Exact, "LandSource", "Land");
-        row("Label4", "TLabel", "GroupBox1", "Møntenheder", none, QRect(8, 48, 79, 16), Label);
+        row("Label4", "orv::ctl::AutoSizeLabel", "GroupBox1", "Møntenheder", none, QRect(8, 48, 79, 16), Label);
         row("DBEdit3", "orv::ctl::DBEdit", "GroupBox1", none, none, QRect(8, 67, 73, 24), Exact, "LandSource",
             "Enhed1");
         row("DBEdit6", "orv::ctl::DBEdit", "GroupBox1", none, none, QRect(112, 67, 73, 24), Exact, "LandSource",
             "Enhed2");
-        row("SpeedButton1", "TSpeedButton", "GroupBox1", "Nyt", "Indsæt et nyt land", QRect(8, 100, 49, 25));
-        row("SpeedButton2", "TSpeedButton", "GroupBox1", "Slet",
+        row("SpeedButton1", "orv::ctl::SpeedButton", "GroupBox1", "Nyt", "Indsæt et nyt land", QRect(8, 100, 49, 25));
+        row("SpeedButton2", "orv::ctl::SpeedButton", "GroupBox1", "Slet",
             "Klik 1 gang i lande boxen til højre og klik her for at slette landet", QRect(64, 100, 57, 25));
-        row("SpeedButton3", "TSpeedButton", "GroupBox1", "Gem", "Gem det indtastede land og møntenheder",
+        row("SpeedButton3", "orv::ctl::SpeedButton", "GroupBox1", "Gem", "Gem det indtastede land og møntenheder",
             QRect(128, 100, 57, 25));
-        row("Panel2", "TPanel", "TabSheet1", none, none, QRect(751, 23, 190, 403));
+        row("Panel2", "orv::ctl::BevelPanel", "TabSheet1", none, none, QRect(751, 23, 190, 403));
         row("DBGrid1", "orv::ctl::DBGrid", "Panel2", none, "Dobbeltklik = Registrering - Klik og Enter = Se antal", {},
             Fill, "LandSource");
-        row("SpeedButton4", "TSpeedButton", "TabSheet1", "Hjælp", "Hjælp", QRect(30, 505, 97, 32));
-        row("SpeedButton5", "TSpeedButton", "TabSheet1", "Information", "Information", QRect(30, 553, 97, 32));
-        row("Sproget", "TLabel", "TabSheet1", "Dansk", none, QRect(185, 375, 48, 16), Label);
+        row("SpeedButton4", "orv::ctl::SpeedButton", "TabSheet1", "Hjælp", "Hjælp", QRect(30, 505, 97, 32));
+        row("SpeedButton5", "orv::ctl::SpeedButton", "TabSheet1", "Information", "Information", QRect(30, 553, 97, 32));
+        row("Sproget", "orv::ctl::AutoSizeLabel", "TabSheet1", "Dansk", none, QRect(185, 375, 48, 16), Label);
 
         // "Registreringer"
-        row("Panel6", "TPanel", "TabSheet2", none, none, QRect(0, 0, 0, 39), Top);
-        row("Label5", "TLabel", "Panel6", "Mønter fra ", none, QRect(6, 8, 77, 20), Label);
+        row("Panel6", "orv::ctl::BevelPanel", "TabSheet2", none, none, QRect(0, 0, 0, 39), Top);
+        row("Label5", "orv::ctl::AutoSizeLabel", "Panel6", "Mønter fra ", none, QRect(6, 8, 77, 20), Label);
         row("DBEdit10", "orv::ctl::DBEdit", "Panel6", none, none, QRect(92, 8, 177, 24), Exact, "LandSource", "Land");
-        row("Image3", "TImage", "Panel6", none, none, QRect(951, 1, 37, 36));
-        row("Panel7", "TPanel", "TabSheet2", none, none, QRect(0, 39, 0, 19), Top);
+        row("Image3", "orv::ctl::StretchedPicture", "Panel6", none, none, QRect(951, 1, 37, 36));
+        row("Panel7", "orv::ctl::BevelPanel", "TabSheet2", none, none, QRect(0, 39, 0, 19), Top);
         row("GroupBox2", "QGroupBox", "TabSheet2", "Registreringer", none, QRect(5, 58, 986, 553));
-        row("Label1", "TLabel", "GroupBox2", "Årstal", none, QRect(21, 33, 0, 0), Label);
+        row("Label1", "orv::ctl::AutoSizeLabel", "GroupBox2", "Årstal", none, QRect(21, 33, 0, 0), Label);
         row("DBEdit4", "orv::ctl::DBEdit", "GroupBox2", none, none, QRect(21, 53, 40, 24), Exact, "MontSource",
             "Aarstal");
-        row("Label8", "TLabel", "GroupBox2", "Antal", none, QRect(104, 33, 0, 0), Label);
+        row("Label8", "orv::ctl::AutoSizeLabel", "GroupBox2", "Antal", none, QRect(104, 33, 0, 0), Label);
         row("DBEdit7", "orv::ctl::DBEdit", "GroupBox2", none, none, QRect(104, 53, 36, 24), Exact, "MontSource",
             "Antal");
         row("DBCheckBox1", "orv::ctl::DBCheckBox", "GroupBox2", "Jubilæum", none, QRect(178, 58, 81, 17), Exact,
             "MontSource", "Jubilaeum");
-        row("Label2", "TLabel", "GroupBox2", "Regent", none, QRect(21, 83, 0, 0), Label);
+        row("Label2", "orv::ctl::AutoSizeLabel", "GroupBox2", "Regent", none, QRect(21, 83, 0, 0), Label);
         row("DBEdit5", "orv::ctl::DBEdit", "GroupBox2", none, none, QRect(21, 104, 240, 24), Exact, "MontSource",
             "Regent");
-        row("Label3", "TLabel", "GroupBox2", "Legering", none, QRect(21, 138, 0, 0), Label);
+        row("Label3", "orv::ctl::AutoSizeLabel", "GroupBox2", "Legering", none, QRect(21, 138, 0, 0), Label);
         row("DBEdit2", "orv::ctl::DBEdit", "GroupBox2", none, none, QRect(21, 158, 240, 24), Exact, "MontSource",
             "Legering");
-        row("Label15", "TLabel", "GroupBox2", "Version", none, QRect(21, 190, 0, 0), Label);
+        row("Label15", "orv::ctl::AutoSizeLabel", "GroupBox2", "Version", none, QRect(21, 190, 0, 0), Label);
         row("DBEdit11", "orv::ctl::DBEdit", "GroupBox2", none, none, QRect(21, 209, 240, 24), Exact, "MontSource",
             "Version");
-        row("Label22", "TLabel", "GroupBox2", "Motiv", none, QRect(21, 240, 0, 0), Label);
+        row("Label22", "orv::ctl::AutoSizeLabel", "GroupBox2", "Motiv", none, QRect(21, 240, 0, 0), Label);
         row("DBEdit12", "orv::ctl::DBEdit", "GroupBox2", none, none, QRect(21, 259, 240, 24), Exact, "MontSource",
             "Motiv");
         row("DBText2", "orv::ctl::DBText", "GroupBox2", none, none, QRect(85, 298, 75, 15), Exact, "LandSource",
             "Enhed1");
         row("DBText3", "orv::ctl::DBText", "GroupBox2", none, none, QRect(166, 298, 72, 15), Exact, "LandSource",
             "Enhed2");
-        row("Label9", "TLabel", "GroupBox2", "Pålydende", none, QRect(14, 324, 0, 0), Label);
+        row("Label9", "orv::ctl::AutoSizeLabel", "GroupBox2", "Pålydende", none, QRect(14, 324, 0, 0), Label);
         row("DBEdit8", "orv::ctl::DBEdit", "GroupBox2", none, none, QRect(84, 318, 36, 24), Exact, "MontSource",
             "Paalydende1");
         row("DBEdit9", "orv::ctl::DBEdit", "GroupBox2", none, none, QRect(167, 318, 33, 24), Exact, "MontSource",
             "Paalydende2");
-        row("Label7", "TLabel", "GroupBox2", "Bemærkninger", none, QRect(313, 37, 0, 0), Label);
+        row("Label7", "orv::ctl::AutoSizeLabel", "GroupBox2", "Bemærkninger", none, QRect(313, 37, 0, 0), Label);
         row("DBMemo1", "orv::ctl::DBMemo", "GroupBox2", none, none, QRect(312, 57, 654, 284), Exact, "MontSource",
             "Notater1");
         row("DBRadioGroup1", "orv::ctl::DBRadioGroup", "GroupBox2", "Konserveringsgrad", none, QRect(16, 370, 340, 47),
@@ -225,61 +227,61 @@ private slots:
         row("DBNavigator1", "orv::ctl::DBNavigator", "GroupBox2", none, none, QRect(405, 377, 558, 37), Exact,
             "MontSource");
         row("GroupBox5", "QGroupBox", "GroupBox2", "Hent informationer", none, QRect(16, 430, 340, 106));
-        row("SpinEdit4", "TSpinEdit", "GroupBox5", none, none, QRect(8, 20, 57, 26));
-        row("Label12", "TLabel", "GroupBox5", "Årstal", none, QRect(72, 25, 0, 0), Label);
-        row("Label19", "TLabel", "GroupBox5", "Regent", none, QRect(9, 49, 0, 0), Label);
+        row("SpinEdit4", "orv::ctl::WholeNumberSpinBox", "GroupBox5", none, none, QRect(8, 20, 57, 26));
+        row("Label12", "orv::ctl::AutoSizeLabel", "GroupBox5", "Årstal", none, QRect(72, 25, 0, 0), Label);
+        row("Label19", "orv::ctl::AutoSizeLabel", "GroupBox5", "Regent", none, QRect(9, 49, 0, 0), Label);
         row("DBLookupComboBox1", "orv::ctl::DBLookupComboBox", "GroupBox5", none, none, QRect(8, 68, 143, 24), Exact,
             "MontSource", "Regent");
-        row("Label20", "TLabel", "GroupBox5", "Legering", none, QRect(194, 48, 0, 0), Label);
+        row("Label20", "orv::ctl::AutoSizeLabel", "GroupBox5", "Legering", none, QRect(194, 48, 0, 0), Label);
         row("DBLookupComboBox2", "orv::ctl::DBLookupComboBox", "GroupBox5", none, none, QRect(193, 66, 129, 24), Exact,
             "MontSource", "Legering");
-        row("Label13", "TLabel", "GroupBox2", "Forside", none, QRect(412, 438, 0, 0), Label);
+        row("Label13", "orv::ctl::AutoSizeLabel", "GroupBox2", "Forside", none, QRect(412, 438, 0, 0), Label);
         row("DBImage1", "orv::ctl::DBImage", "GroupBox2", none, none, QRect(411, 456, 81, 81), Exact, "MontSource",
             "Billede");
-        row("SpeedButton15", "TSpeedButton", "GroupBox2", "Hent", none, QRect(499, 456, 64, 25));
-        row("SpeedButton16", "TSpeedButton", "GroupBox2", "Gem", none, QRect(499, 484, 64, 25));
-        row("SpeedButton17", "TSpeedButton", "GroupBox2", "Slet", none, QRect(499, 512, 64, 25));
-        row("Label14", "TLabel", "GroupBox2", "Bagside", none, QRect(601, 438, 0, 0), Label);
+        row("SpeedButton15", "orv::ctl::SpeedButton", "GroupBox2", "Hent", none, QRect(499, 456, 64, 25));
+        row("SpeedButton16", "orv::ctl::SpeedButton", "GroupBox2", "Gem", none, QRect(499, 484, 64, 25));
+        row("SpeedButton17", "orv::ctl::SpeedButton", "GroupBox2", "Slet", none, QRect(499, 512, 64, 25));
+        row("Label14", "orv::ctl::AutoSizeLabel", "GroupBox2", "Bagside", none, QRect(601, 438, 0, 0), Label);
         row("DBImage2", "orv::ctl::DBImage", "GroupBox2", none, none, QRect(600, 456, 81, 81), Exact, "MontSource",
             "Billede2");
-        row("SpeedButton7", "TSpeedButton", "GroupBox2", "Hent", none, QRect(688, 455, 64, 25));
-        row("SpeedButton8", "TSpeedButton", "GroupBox2", "Gem", none, QRect(688, 483, 64, 25));
-        row("SpeedButton9", "TSpeedButton", "GroupBox2", "Slet", none, QRect(688, 511, 64, 25));
+        row("SpeedButton7", "orv::ctl::SpeedButton", "GroupBox2", "Hent", none, QRect(688, 455, 64, 25));
+        row("SpeedButton8", "orv::ctl::SpeedButton", "GroupBox2", "Gem", none, QRect(688, 483, 64, 25));
+        row("SpeedButton9", "orv::ctl::SpeedButton", "GroupBox2", "Slet", none, QRect(688, 511, 64, 25));
 
         // "Oversigt"
-        row("Panel14", "TPanel", "TabSheet4", none, none, QRect(0, 0, 0, 21), Top);
-        row("Label10", "TLabel", "Panel14", "I alt:", none, QRect(714, 2, 0, 0), Label);
-        row("Label11", "TLabel", "Panel14", "0", none, QRect(746, 2, 0, 0), Label);
+        row("Panel14", "orv::ctl::BevelPanel", "TabSheet4", none, none, QRect(0, 0, 0, 21), Top);
+        row("Label10", "orv::ctl::AutoSizeLabel", "Panel14", "I alt:", none, QRect(714, 2, 0, 0), Label);
+        row("Label11", "orv::ctl::AutoSizeLabel", "Panel14", "0", none, QRect(746, 2, 0, 0), Label);
         row("DBGrid3", "orv::ctl::DBGrid", "TabSheet4", none, "Dobbeltklik for redigering", {}, Fill, "MontAllSource");
-        row("Panel13", "TPanel", "TabSheet4", none, none, QRect(0, 0, 0, 26), Bottom);
+        row("Panel13", "orv::ctl::BevelPanel", "TabSheet4", none, none, QRect(0, 0, 0, 26), Bottom);
 
         // "Diverse"
         row("GroupBox3", "QGroupBox", "TabSheet5", "", none, QRect(0, 0, 0, 112), Top);
-        row("Panel10", "TPanel", "GroupBox3", none, none, QRect(0, 0, 129, 0), Left);
-        row("Label16", "TLabel", "Panel10", "Bemærkninger", none, QRect(8, 3, 94, 15), Label);
-        row("Label21", "TLabel", "Panel10", "til mønter fra", none, QRect(8, 29, 82, 15), Label);
+        row("Panel10", "orv::ctl::BevelPanel", "GroupBox3", none, none, QRect(0, 0, 129, 0), Left);
+        row("Label16", "orv::ctl::AutoSizeLabel", "Panel10", "Bemærkninger", none, QRect(8, 3, 94, 15), Label);
+        row("Label21", "orv::ctl::AutoSizeLabel", "Panel10", "til mønter fra", none, QRect(8, 29, 82, 15), Label);
         row("DBText7", "orv::ctl::DBText", "Panel10", none, none, QRect(8, 58, 0, 0), Label, "LandSource", "Land");
-        row("Panel3", "TPanel", "GroupBox3", none, none, {}, Fill);
+        row("Panel3", "orv::ctl::BevelPanel", "GroupBox3", none, none, {}, Fill);
         row("DBMemo3", "orv::ctl::DBMemo", "Panel3", none, none, {}, Fill, "LandSource", "Notater");
-        row("Panel9", "TPanel", "GroupBox3", none, none, QRect(0, 0, 105, 0), Right);
+        row("Panel9", "orv::ctl::BevelPanel", "GroupBox3", none, none, QRect(0, 0, 105, 0), Right);
         row("DBNavigator4", "orv::ctl::DBNavigator", "Panel9", none, none, QRect(16, 6, 73, 23), Exact, "LandSource");
         row("DBNavigator5", "orv::ctl::DBNavigator", "Panel9", none, none, QRect(16, 32, 73, 23), Exact, "LandSource");
         row("DBNavigator6", "orv::ctl::DBNavigator", "Panel9", none, none, QRect(17, 58, 72, 23), Exact, "LandSource");
-        row("Panel11", "TPanel", "GroupBox3", none, none, QRect(0, 0, 0, 9), Bottom);
-        row("Panel4", "TPanel", "TabSheet5", none, none, QRect(0, 112, 0, 19), Top);
-        row("Label17", "TLabel", "Panel4", "Redigering af regenter", none, QRect(10, 2, 133, 15), Label);
-        row("Label18", "TLabel", "Panel4", "Redigering af legeringer" + QString(18, ' '), none, QRect(459, 0, 191, 15),
+        row("Panel11", "orv::ctl::BevelPanel", "GroupBox3", none, none, QRect(0, 0, 0, 9), Bottom);
+        row("Panel4", "orv::ctl::BevelPanel", "TabSheet5", none, none, QRect(0, 112, 0, 19), Top);
+        row("Label17", "orv::ctl::AutoSizeLabel", "Panel4", "Redigering af regenter", none, QRect(10, 2, 133, 15), Label);
+        row("Label18", "orv::ctl::AutoSizeLabel", "Panel4", "Redigering af legeringer" + QString(18, ' '), none, QRect(459, 0, 191, 15),
             Label);
         row("DBGrid4", "orv::ctl::DBGrid", "TabSheet5", none, none, QRect(0, 131, 425, 437), ToNavigators,
             "RegentSource");
         row("DBGrid5", "orv::ctl::DBGrid", "TabSheet5", none, none, QRect(458, 131, 192, 437), ToNavigators,
             "LegeringSource");
-        row("Panel5", "TPanel", "TabSheet5", none, none, QRect(0, 0, 0, 22), Bottom);
+        row("Panel5", "orv::ctl::BevelPanel", "TabSheet5", none, none, QRect(0, 0, 0, 22), Bottom);
         row("DBNavigator2", "orv::ctl::DBNavigator", "Panel5", none, none, QRect(0, 0, 425, 22), Exact, "RegentSource");
         row("DBNavigator3", "orv::ctl::DBNavigator", "Panel5", none, "Ret", QRect(458, 0, 190, 22), Exact,
             "LegeringSource");
-        row("Panel12", "TPanel", "TabSheet5", none, none, QRect(0, 0, 0, 26), Bottom);
-        row("Panel8", "TPanel", "TabSheet5", none, none, QRect(0, 0, 0, 3), Bottom);
+        row("Panel12", "orv::ctl::BevelPanel", "TabSheet5", none, none, QRect(0, 0, 0, 26), Bottom);
+        row("Panel8", "orv::ctl::BevelPanel", "TabSheet5", none, none, QRect(0, 0, 0, 3), Bottom);
     }
     void designTable()
     {
@@ -310,7 +312,7 @@ private slots:
         }
         QCoreApplication::processEvents();
         const QRect g = w->geometry();
-        const QRect room = orv::app::clientRect(w->parentWidget());
+        const QRect room = orv::ctl::clientRect(w->parentWidget());
         switch (Check(check)) {
         case Exact:
             QCOMPARE(g, bounds);
@@ -506,7 +508,7 @@ private slots:
         QVERIFY(!m_form->DBText2->autoSize());
         QVERIFY(m_form->DBText7->autoSize());
         // Speed buttons never take the focus; the ones on "Lande" are flat.
-        for (TSpeedButton *b : {m_form->SpeedButton1, m_form->SpeedButton2, m_form->SpeedButton3, m_form->SpeedButton15,
+        for (orv::ctl::SpeedButton *b : {m_form->SpeedButton1, m_form->SpeedButton2, m_form->SpeedButton3, m_form->SpeedButton15,
                                 m_form->SpeedButton9, m_form->SpeedButton10})
             QCOMPARE(b->focusPolicy(), Qt::NoFocus);
         QVERIFY(m_form->SpeedButton1->isFlat());
@@ -515,10 +517,10 @@ private slots:
         QCOMPARE(m_form->Panel2->bevelWidth(), 4);
         QCOMPARE(m_form->Panel2->borderWidth(), 3);
         QVERIFY(m_form->Panel2->singleBorder());
-        QCOMPARE(m_form->Panel3->bevelOuter(), TPanel::Bevel::Lowered);
+        QCOMPARE(m_form->Panel3->bevelOuter(), orv::ctl::BevelPanel::Bevel::Lowered);
         QCOMPARE(m_form->Panel3->bevelWidth(), 3);
-        QCOMPARE(m_form->Panel6->bevelOuter(), TPanel::Bevel::Lowered);
-        QCOMPARE(m_form->Panel7->bevelOuter(), TPanel::Bevel::None);
+        QCOMPARE(m_form->Panel6->bevelOuter(), orv::ctl::BevelPanel::Bevel::Lowered);
+        QCOMPARE(m_form->Panel7->bevelOuter(), orv::ctl::BevelPanel::Bevel::None);
         QCOMPARE(m_form->RxLabel1->shadowSize(), 2);
         QCOMPARE(m_form->RxLabel1->alignment(), Qt::AlignCenter);
     }
@@ -666,7 +668,7 @@ private slots:
         QFETCH(bool, down);
         QFETCH(int, image);
         TForm1 form; // pressed states as at start
-        auto *b = form.findChild<TToolButton *>(name);
+        auto *b = form.findChild<orv::ctl::PictureToolButton *>(name);
         QVERIFY(b);
         QCOMPARE(b->parentWidget(), form.ToolBar1);
         QCOMPARE(b->geometry(), QRect(left, 2, 33, 25));
@@ -729,7 +731,7 @@ private slots:
 
     void glyphsAndProgramIcon()
     {
-        for (TSpeedButton *b : {m_form->SpeedButton1, m_form->SpeedButton2, m_form->SpeedButton3}) {
+        for (orv::ctl::SpeedButton *b : {m_form->SpeedButton1, m_form->SpeedButton2, m_form->SpeedButton3}) {
             const QIcon icon = b->icon();
             QVERIFY(!icon.isNull());
             QCOMPARE(icon.availableSizes(QIcon::Normal), QList<QSize>({QSize(16, 16), QSize(32, 32)}));
@@ -961,7 +963,7 @@ private slots:
         } else if (event == "click") {
             qobject_cast<QAbstractButton *>(o)->click();
         } else if (event == "text") {
-            if (auto *spin = qobject_cast<TSpinEdit *>(o))
+            if (auto *spin = qobject_cast<orv::ctl::WholeNumberSpinBox *>(o))
                 spin->setValue(1999);
             else
                 qobject_cast<QLineEdit *>(o)->setText("x");

@@ -1,19 +1,20 @@
 // The overview's incremental search and the jump from a line to its coin
 // record, through the main window's handlers on a small collection.
 
-#include "Data.h"
-#include "Unit1.h"
-#include "designcontrols.h"
-#include "dialogs.h"
-#include "easyfind.h"
-#include "localization.h"
-#include "startup.h"
-#include "testsupport.h"
-#include "windowfixture.h"
+#include "tests/recordinganswerer.h"
+#include "app/Data.h"
+#include "app/Unit1.h"
+#include "platform/controls/basicwidgets.h"
+#include "platform/controls/dialogs.h"
+#include "platform/controls/incrementalsearch.h"
+#include "app/localization.h"
+#include "app/startup.h"
+#include "tests/testsupport.h"
+#include "tests/windowfixture.h"
 
 #include <QLineEdit>
 #include <QTabBar>
-#include "dbgrid.h"
+#include "platform/controls/dbgrid.h"
 #include <QTabWidget>
 #include <QtTest>
 

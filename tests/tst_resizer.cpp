@@ -3,15 +3,15 @@
 // neighbour, fonts between 8 and 48 points), labels keep their width and fit
 // their text, controls that fill their parent are left to their alignment.
 
-#include "Unit1.h"
-#include "alignment.h"
-#include "dbedit.h"
-#include "dbgrid.h"
-#include "dbtext.h"
-#include "designcontrols.h"
-#include "resizer.h"
-#include "rxlabel.h"
-#include "startup.h"
+#include "app/Unit1.h"
+#include "platform/controls/alignment.h"
+#include "platform/controls/dbedit.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/controls/dbtext.h"
+#include "platform/controls/basicwidgets.h"
+#include "app/resizer.h"
+#include "platform/controls/shadowlabel.h"
+#include "app/startup.h"
 
 #include <QGroupBox>
 #include <QTabWidget>
@@ -87,7 +87,7 @@ private slots:
         QCOMPARE(resizer->records().at(0).bounds, title);
         // Labels and data texts keep their width; everything else scales it.
         for (const TFormResizer::Record &r : resizer->records()) {
-            const bool label = qobject_cast<TLabel *>(r.control) || qobject_cast<orv::ctl::DBText *>(r.control);
+            const bool label = qobject_cast<orv::ctl::AutoSizeLabel *>(r.control) || qobject_cast<orv::ctl::DBText *>(r.control);
             QVERIFY2(r.scalesWidth == !label, qPrintable(r.control->objectName()));
             QCOMPARE(r.windowSize, QSize(1024, 768));
         }
@@ -150,7 +150,7 @@ private slots:
         for (qsizetype i = 0; i < records.size(); ++i) {
             QWidget *w = records.at(i).control;
             const QString name = w->objectName();
-            if (orv::app::alignOf(w) != orv::app::Align::None)
+            if (orv::ctl::alignOf(w) != orv::ctl::Align::None)
                 continue; // placed by their alignment
             if (!records.at(i).scalesWidth) {
                 QCOMPARE(w->pos(), bounds.at(i).topLeft());
@@ -171,7 +171,7 @@ private slots:
         m_form->PageControl1->setCurrentWidget(m_form->TabSheet4); // a page is placed when it is shown
         QCoreApplication::processEvents();
         QCOMPARE(m_form->DBGrid1->font().pointSize(), 9);
-        QCOMPARE(m_form->DBGrid1->geometry(), orv::app::clientRect(m_form->Panel2));
+        QCOMPARE(m_form->DBGrid1->geometry(), orv::ctl::clientRect(m_form->Panel2));
         QCOMPARE(m_form->DBGrid3->font().pointSize(), 10);
         QCOMPARE(m_form->DBGrid3->y(), m_form->Panel14->geometry().bottom() + 1);
         QCOMPARE(m_form->DBGrid3->geometry().bottom(), m_form->Panel13->y() - 1);

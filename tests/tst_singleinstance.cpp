@@ -1,4 +1,4 @@
-#include "singleinstanceguard.h"
+#include "platform/system/singleinstanceguard.h"
 
 #include <QDateTime>
 #include <QDir>

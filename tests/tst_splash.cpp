@@ -1,5 +1,5 @@
-#include "splash.h"
-#include "windowshaper.h"
+#include "app/splash.h"
+#include "platform/system/windowshaper.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

@@ -1,10 +1,11 @@
-#include "Data.h"
-#include "Unit1.h"
-#include "dialogs.h"
-#include "localization.h"
-#include "startup.h"
-#include "testsupport.h"
-#include "windowfixture.h"
+#include "tests/recordinganswerer.h"
+#include "app/Data.h"
+#include "app/Unit1.h"
+#include "platform/controls/dialogs.h"
+#include "app/localization.h"
+#include "app/startup.h"
+#include "tests/testsupport.h"
+#include "tests/windowfixture.h"
 
 #include <QAction>
 #include <QLabel>

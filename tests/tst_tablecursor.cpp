@@ -1,7 +1,7 @@
-#include "error.h"
-#include "filterexpression.h"
-#include "tablecursor.h"
-#include "testsupport.h"
+#include "platform/db/error.h"
+#include "platform/db/filterexpression.h"
+#include "platform/db/tablecursor.h"
+#include "tests/testsupport.h"
 
 #include <QProcess>
 #include <QSignalSpy>

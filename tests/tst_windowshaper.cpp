@@ -1,5 +1,5 @@
-#include "regionblock.h"
-#include "windowshaper.h"
+#include "platform/system/regionblock.h"
+#include "platform/system/windowshaper.h"
 
 #include <QImage>
 #include <QTemporaryFile>

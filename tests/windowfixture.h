@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Data.h"
-#include "Unit1.h"
+#include "app/Data.h"
+#include "app/Unit1.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "datasource.h"
+#include "platform/controls/datasource.h"
 
-#include "tablecursor.h"
+#include "platform/db/tablecursor.h"
 
 namespace orv::ctl {
 

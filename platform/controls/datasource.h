@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tablecursor.h"
+#include "platform/db/tablecursor.h"
 
 #include <QObject>
 #include <QPointer>

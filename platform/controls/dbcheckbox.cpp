@@ -1,8 +1,8 @@
-#include "dbcheckbox.h"
+#include "platform/controls/dbcheckbox.h"
 
-#include "dialogs.h"
-#include "fieldlink.h"
-#include "tablecursor.h"
+#include "platform/controls/dialogs.h"
+#include "platform/controls/fieldlink.h"
+#include "platform/db/tablecursor.h"
 
 namespace orv::ctl {
 

@@ -1,8 +1,8 @@
-#include "dbedit.h"
+#include "platform/controls/dbedit.h"
 
-#include "dialogs.h"
-#include "fieldlink.h"
-#include "tablecursor.h"
+#include "platform/controls/dialogs.h"
+#include "platform/controls/fieldlink.h"
+#include "platform/db/tablecursor.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>

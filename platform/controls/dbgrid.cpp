@@ -1,9 +1,9 @@
-#include "dbgrid.h"
+#include "platform/controls/dbgrid.h"
 
-#include "datasource.h"
-#include "dbedit.h"
-#include "dialogs.h"
-#include "tablecursor.h"
+#include "platform/controls/datasource.h"
+#include "platform/controls/dbedit.h"
+#include "platform/controls/dialogs.h"
+#include "platform/db/tablecursor.h"
 
 #include <QApplication>
 #include <QHeaderView>

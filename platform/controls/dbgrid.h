@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dbgridmodel.h"
+#include "platform/controls/dbgridmodel.h"
 
 #include <QPointer>
 #include <QTableView>
@@ -27,6 +27,9 @@ class GridDelegate;
 class DBGrid : public QTableView
 {
     Q_OBJECT
+    // Its child widgets are its own parts, not components of a window:
+    // a form localizer leaves them alone.
+    Q_CLASSINFO("ownsParts", "true")
 
 public:
     explicit DBGrid(QWidget *parent = nullptr);

@@ -1,9 +1,9 @@
-#include "dbgridmodel.h"
+#include "platform/controls/dbgridmodel.h"
 
-#include "datasource.h"
-#include "dialogs.h"
-#include "glyphs.h"
-#include "tablecursor.h"
+#include "platform/controls/datasource.h"
+#include "platform/controls/dialogs.h"
+#include "platform/controls/glyphs.h"
+#include "platform/db/tablecursor.h"
 
 namespace orv::ctl {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "datasource.h"
-#include "tablecursor.h"
+#include "platform/controls/datasource.h"
+#include "platform/db/tablecursor.h"
 
 #include <QAbstractTableModel>
 #include <QHash>

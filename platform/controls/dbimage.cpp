@@ -1,9 +1,9 @@
-#include "dbimage.h"
+#include "platform/controls/dbimage.h"
 
-#include "dialogs.h"
-#include "error.h"
-#include "fieldlink.h"
-#include "tablecursor.h"
+#include "platform/controls/dialogs.h"
+#include "platform/db/error.h"
+#include "platform/controls/fieldlink.h"
+#include "platform/db/tablecursor.h"
 
 #include <QApplication>
 #include <QBuffer>

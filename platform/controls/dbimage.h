@@ -51,6 +51,9 @@ QSize size(const QByteArray &data);
 class DBImage : public QFrame
 {
     Q_OBJECT
+    // Its child widgets are its own parts, not components of a window:
+    // a form localizer leaves them alone.
+    Q_CLASSINFO("ownsParts", "true")
 
 public:
     explicit DBImage(QWidget *parent = nullptr);

@@ -1,9 +1,9 @@
-#include "dblookupcombobox.h"
+#include "platform/controls/dblookupcombobox.h"
 
-#include "datasource.h"
-#include "dialogs.h"
-#include "fieldlink.h"
-#include "tablecursor.h"
+#include "platform/controls/datasource.h"
+#include "platform/controls/dialogs.h"
+#include "platform/controls/fieldlink.h"
+#include "platform/db/tablecursor.h"
 
 #include <QAbstractItemView>
 #include <QAbstractListModel>

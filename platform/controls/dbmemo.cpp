@@ -1,9 +1,9 @@
-#include "dbmemo.h"
+#include "platform/controls/dbmemo.h"
 
-#include "dbedit.h"
-#include "dialogs.h"
-#include "fieldlink.h"
-#include "tablecursor.h"
+#include "platform/controls/dbedit.h"
+#include "platform/controls/dialogs.h"
+#include "platform/controls/fieldlink.h"
+#include "platform/db/tablecursor.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>

@@ -1,9 +1,9 @@
-#include "dbnavigator.h"
+#include "platform/controls/dbnavigator.h"
 
-#include "datasource.h"
-#include "dialogs.h"
-#include "glyphs.h"
-#include "tablecursor.h"
+#include "platform/controls/datasource.h"
+#include "platform/controls/dialogs.h"
+#include "platform/controls/glyphs.h"
+#include "platform/db/tablecursor.h"
 
 #include <QEvent>
 #include <QToolButton>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "datasource.h"
-#include "tablecursor.h"
+#include "platform/controls/datasource.h"
+#include "platform/db/tablecursor.h"
 
 #include <QList>
 #include <QPointer>
@@ -20,6 +20,9 @@ namespace orv::ctl {
 class DBNavigator : public QWidget
 {
     Q_OBJECT
+    // Its child widgets are its own parts, not components of a window:
+    // a form localizer leaves them alone.
+    Q_CLASSINFO("ownsParts", "true")
 
 public:
     enum Button { First, Prior, Next, Last, Insert, Delete, Edit, Post, Cancel, Refresh };

@@ -1,8 +1,8 @@
-#include "dbradiogroup.h"
+#include "platform/controls/dbradiogroup.h"
 
-#include "dialogs.h"
-#include "fieldlink.h"
-#include "tablecursor.h"
+#include "platform/controls/dialogs.h"
+#include "platform/controls/fieldlink.h"
+#include "platform/db/tablecursor.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

@@ -20,6 +20,9 @@ class FieldLink;
 class DBRadioGroup : public QGroupBox
 {
     Q_OBJECT
+    // Its child widgets are its own parts, not components of a window:
+    // a form localizer leaves them alone.
+    Q_CLASSINFO("ownsParts", "true")
 
 public:
     explicit DBRadioGroup(QWidget *parent = nullptr);

@@ -1,6 +1,6 @@
-#include "dbtext.h"
+#include "platform/controls/dbtext.h"
 
-#include "fieldlink.h"
+#include "platform/controls/fieldlink.h"
 
 namespace orv::ctl {
 

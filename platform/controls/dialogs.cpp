@@ -1,6 +1,6 @@
-#include "dialogs.h"
+#include "platform/controls/dialogs.h"
 
-#include "error.h"
+#include "platform/db/error.h"
 
 #include <QApplication>
 #include <QFileDialog>

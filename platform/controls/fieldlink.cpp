@@ -1,7 +1,7 @@
-#include "fieldlink.h"
+#include "platform/controls/fieldlink.h"
 
-#include "datasource.h"
-#include "tablecursor.h"
+#include "platform/controls/datasource.h"
+#include "platform/db/tablecursor.h"
 
 namespace orv::ctl {
 

@@ -1,4 +1,4 @@
-#include "glyphs.h"
+#include "platform/controls/glyphs.h"
 
 #include <QIconEngine>
 #include <QPainter>

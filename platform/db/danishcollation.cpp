@@ -1,4 +1,4 @@
-#include "danishcollation.h"
+#include "platform/db/danishcollation.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "filterexpression.h"
+#include "platform/db/filterexpression.h"
 
 namespace orv::db {
 

@@ -1,7 +1,7 @@
-#include "sqlite.h"
+#include "platform/db/sqlite.h"
 
-#include "danishcollation.h"
-#include "error.h"
+#include "platform/db/danishcollation.h"
+#include "platform/db/error.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "tablecursor.h"
+#include "platform/db/tablecursor.h"
 
-#include "error.h"
-#include "sqlite.h"
+#include "platform/db/error.h"
+#include "platform/db/sqlite.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "filterexpression.h"
+#include "platform/db/filterexpression.h"
 
 #include <QHash>
 #include <QList>

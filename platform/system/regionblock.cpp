@@ -1,4 +1,4 @@
-#include "regionblock.h"
+#include "platform/system/regionblock.h"
 
 #include <QImage>
 #include <QRect>

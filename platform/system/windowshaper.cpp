@@ -1,6 +1,6 @@
-#include "windowshaper.h"
+#include "platform/system/windowshaper.h"
 
-#include "regionblock.h"
+#include "platform/system/regionblock.h"
 
 #include <QFile>
 #include <QWidget>

@@ -6,7 +6,7 @@
 // writes OUTPUT_FOLDER/splash.png (578 x 85, 24 bits per pixel) and
 // OUTPUT_FOLDER/splash.rgn (the region block of the lettering and the bar).
 
-#include "regionblock.h"
+#include "platform/system/regionblock.h"
 
 #include <QDir>
 #include <QFont>

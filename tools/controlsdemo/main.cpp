@@ -10,21 +10,21 @@
 //   delete  the navigator's Slet: the question
 //   grid    the alloy grid editing a cell of a new row
 
-#include "datasource.h"
-#include "dbcheckbox.h"
-#include "dbedit.h"
-#include "dbgrid.h"
-#include "dbimage.h"
-#include "dblookupcombobox.h"
-#include "dbmemo.h"
-#include "dbnavigator.h"
-#include "dbradiogroup.h"
-#include "dbtext.h"
-#include "dialogs.h"
-#include "error.h"
-#include "generator.h"
-#include "schema.h"
-#include "tablecursor.h"
+#include "platform/controls/datasource.h"
+#include "platform/controls/dbcheckbox.h"
+#include "platform/controls/dbedit.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/controls/dbimage.h"
+#include "platform/controls/dblookupcombobox.h"
+#include "platform/controls/dbmemo.h"
+#include "platform/controls/dbnavigator.h"
+#include "platform/controls/dbradiogroup.h"
+#include "platform/controls/dbtext.h"
+#include "platform/controls/dialogs.h"
+#include "platform/db/error.h"
+#include "collection/generator.h"
+#include "collection/schema.h"
+#include "platform/db/tablecursor.h"
 
 #include <QApplication>
 #include <QDir>

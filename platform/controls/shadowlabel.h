@@ -3,17 +3,19 @@
 #include <QColor>
 #include <QWidget>
 
+namespace orv::ctl {
+
 // A title label with a shadow: the text drawn a few pixels up and to the
 // left in the shadow colour, and the text itself over it. It never sizes
 // itself and lets its parent show through.
-class TRxLabel : public QWidget
+class ShadowLabel : public QWidget
 {
     Q_OBJECT
     Q_PROPERTY(QString text READ text WRITE setText)
     Q_PROPERTY(QString caption READ text WRITE setText)
 
 public:
-    explicit TRxLabel(const QString &text = {}, QWidget *parent = nullptr);
+    explicit ShadowLabel(const QString &text = {}, QWidget *parent = nullptr);
 
     void setText(const QString &text);
     QString text() const { return m_text; }
@@ -39,3 +41,5 @@ private:
     int m_shadowSize = 2;
     QColor m_shadowColor;
 };
+
+} // namespace orv::ctl

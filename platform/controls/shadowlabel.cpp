@@ -1,9 +1,11 @@
-#include "rxlabel.h"
+#include "platform/controls/shadowlabel.h"
 
 #include <QAccessible>
 #include <QPainter>
 
-TRxLabel::TRxLabel(const QString &text, QWidget *parent)
+namespace orv::ctl {
+
+ShadowLabel::ShadowLabel(const QString &text, QWidget *parent)
     : QWidget(parent)
     , m_text(text)
 {
@@ -12,7 +14,7 @@ TRxLabel::TRxLabel(const QString &text, QWidget *parent)
     setAccessibleName(text);
 }
 
-void TRxLabel::setText(const QString &text)
+void ShadowLabel::setText(const QString &text)
 {
     if (m_text == text)
         return;
@@ -21,36 +23,36 @@ void TRxLabel::setText(const QString &text)
     update();
 }
 
-void TRxLabel::setAlignment(Qt::Alignment alignment)
+void ShadowLabel::setAlignment(Qt::Alignment alignment)
 {
     m_alignment = alignment;
     update();
 }
 
-void TRxLabel::setShadowSize(int size)
+void ShadowLabel::setShadowSize(int size)
 {
     m_shadowSize = size;
     update();
 }
 
-void TRxLabel::setShadowColor(const QColor &colour)
+void ShadowLabel::setShadowColor(const QColor &colour)
 {
     m_shadowColor = colour;
     update();
 }
 
-QColor TRxLabel::shadowColor() const
+QColor ShadowLabel::shadowColor() const
 {
     return m_shadowColor.isValid() ? m_shadowColor : palette().color(QPalette::Dark);
 }
 
-QSize TRxLabel::sizeHint() const
+QSize ShadowLabel::sizeHint() const
 {
     const QSize text = fontMetrics().size(Qt::TextSingleLine, m_text);
     return text + QSize(m_shadowSize, m_shadowSize);
 }
 
-void TRxLabel::paintEvent(QPaintEvent *)
+void ShadowLabel::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
@@ -63,3 +65,5 @@ void TRxLabel::paintEvent(QPaintEvent *)
     p.setPen(palette().color(QPalette::WindowText));
     p.drawText(textRect, int(m_alignment) | Qt::TextSingleLine, m_text);
 }
+
+} // namespace orv::ctl

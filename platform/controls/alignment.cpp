@@ -1,4 +1,4 @@
-#include "alignment.h"
+#include "platform/controls/alignment.h"
 
 #include <QEvent>
 #include <QGroupBox>
@@ -8,7 +8,7 @@
 #include <QTabWidget>
 #include <QWidget>
 
-namespace orv::app {
+namespace orv::ctl {
 
 namespace {
 
@@ -197,4 +197,4 @@ void realignTree(QWidget *root)
         realign(w);
 }
 
-} // namespace orv::app
+} // namespace orv::ctl

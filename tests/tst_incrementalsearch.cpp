@@ -1,13 +1,15 @@
-#include "easyfind.h"
-#include "error.h"
-#include "tablecursor.h"
-#include "testsupport.h"
+#include "platform/controls/incrementalsearch.h"
+#include "platform/db/error.h"
+#include "platform/db/tablecursor.h"
+#include "tests/testsupport.h"
 
 #include <QtTest>
 
 using orv::db::TableCursor;
+using orv::ctl::ansiUpper;
+using orv::ctl::isBlankSearchText;
 
-class TestEasyFind : public QObject
+class TestIncrementalSearch : public QObject
 {
     Q_OBJECT
 
@@ -15,8 +17,8 @@ private:
     QTemporaryDir *m_dir = nullptr;
     QString m_folder;
     std::unique_ptr<TableCursor> m_all;
-    std::unique_ptr<TEasyFind> m_findOwner;
-    TEasyFind *m_findPtr = nullptr;
+    std::unique_ptr<orv::ctl::IncrementalSearch> m_findOwner;
+    orv::ctl::IncrementalSearch *m_findPtr = nullptr;
 
 private slots:
     void init()
@@ -33,7 +35,7 @@ private slots:
         m_all->setTableName("MontReg.DB");
         m_all->setIndexName("IndexLand");
         m_all->open();
-        m_findOwner = std::make_unique<TEasyFind>();
+        m_findOwner = std::make_unique<orv::ctl::IncrementalSearch>();
         m_findPtr = m_findOwner.get();
         m_findPtr->setCursor(m_all.get());
     }
@@ -178,5 +180,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEasyFind)
-#include "tst_easyfind.moc"
+QTEST_GUILESS_MAIN(TestIncrementalSearch)
+#include "tst_incrementalsearch.moc"

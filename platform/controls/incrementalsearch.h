@@ -7,6 +7,8 @@ namespace orv::db {
 class TableCursor;
 }
 
+namespace orv::ctl {
+
 // Upper case by the rules of the Western European 8-bit character set:
 // a-z, à-þ (not ÷) and š, œ, ž, ÿ get their capitals; everything else stays.
 QString ansiUpper(const QString &text);
@@ -18,12 +20,12 @@ bool isBlankSearchText(const QString &text);
 // The incremental search over the overview: finds the first row, in the
 // cursor's order and selection, whose search field contains the key anywhere,
 // letter case ignored.
-class TEasyFind : public QObject
+class IncrementalSearch : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit TEasyFind(QObject *parent = nullptr);
+    explicit IncrementalSearch(QObject *parent = nullptr);
 
     void setCursor(orv::db::TableCursor *cursor) { m_cursor = cursor; }
     orv::db::TableCursor *cursor() const { return m_cursor; }
@@ -49,3 +51,5 @@ private:
     QString m_lastKey;   // upper case
     QString m_lastField; // upper case
 };
+
+} // namespace orv::ctl

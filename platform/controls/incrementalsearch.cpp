@@ -1,9 +1,11 @@
-#include "easyfind.h"
+#include "platform/controls/incrementalsearch.h"
 
-#include "error.h"
-#include "tablecursor.h"
+#include "platform/db/error.h"
+#include "platform/db/tablecursor.h"
 
 #include <algorithm>
+
+namespace orv::ctl {
 
 namespace {
 
@@ -58,17 +60,17 @@ bool isBlankSearchText(const QString &text)
     return first == 32 && text.size() == 1;
 }
 
-TEasyFind::TEasyFind(QObject *parent)
+IncrementalSearch::IncrementalSearch(QObject *parent)
     : QObject(parent)
 {
 }
 
-bool TEasyFind::search()
+bool IncrementalSearch::search()
 {
     return run(SearchKey, SearchField, 0);
 }
 
-bool TEasyFind::findNext()
+bool IncrementalSearch::findNext()
 {
     if (SearchKey.isEmpty() || m_lastKey.isEmpty() || ansiUpper(SearchKey) != m_lastKey
         || ansiUpper(SearchField) != m_lastField)
@@ -76,7 +78,7 @@ bool TEasyFind::findNext()
     return run(m_lastKey, m_lastField, 1);
 }
 
-bool TEasyFind::run(const QString &key, const QString &field, int fromRowOffset)
+bool IncrementalSearch::run(const QString &key, const QString &field, int fromRowOffset)
 {
     if (!m_cursor || !m_cursor->isOpen())
         return false;
@@ -98,3 +100,5 @@ bool TEasyFind::run(const QString &key, const QString &field, int fromRowOffset)
     m_cursor->moveTo(found);
     return true;
 }
+
+} // namespace orv::ctl

@@ -1,6 +1,6 @@
-#include "designcontrols.h"
+#include "platform/controls/basicwidgets.h"
 
-#include "dialogs.h"
+#include "platform/controls/dialogs.h"
 
 #include <QEvent>
 #include <QFile>
@@ -10,10 +10,12 @@
 #include <QPainter>
 #include <QStyleOption>
 
-// ---------------------------------------------------------------------------
-// TPanel
+namespace orv::ctl {
 
-TPanel::TPanel(QWidget *parent)
+// ---------------------------------------------------------------------------
+// BevelPanel
+
+BevelPanel::BevelPanel(QWidget *parent)
     : QFrame(parent)
 {
     setFrameShape(QFrame::NoFrame);
@@ -21,37 +23,37 @@ TPanel::TPanel(QWidget *parent)
     updateMargins();
 }
 
-void TPanel::setBevelOuter(Bevel bevel)
+void BevelPanel::setBevelOuter(Bevel bevel)
 {
     m_outer = bevel;
     updateMargins();
 }
 
-void TPanel::setBevelInner(Bevel bevel)
+void BevelPanel::setBevelInner(Bevel bevel)
 {
     m_inner = bevel;
     updateMargins();
 }
 
-void TPanel::setBevelWidth(int width)
+void BevelPanel::setBevelWidth(int width)
 {
     m_bevelWidth = width;
     updateMargins();
 }
 
-void TPanel::setBorderWidth(int width)
+void BevelPanel::setBorderWidth(int width)
 {
     m_borderWidth = width;
     updateMargins();
 }
 
-void TPanel::setSingleBorder(bool on)
+void BevelPanel::setSingleBorder(bool on)
 {
     m_single = on;
     updateMargins();
 }
 
-void TPanel::updateMargins()
+void BevelPanel::updateMargins()
 {
     int m = m_single ? 1 : 0;
     if (m_outer != Bevel::None)
@@ -63,7 +65,7 @@ void TPanel::updateMargins()
     update();
 }
 
-void TPanel::paintEvent(QPaintEvent *)
+void BevelPanel::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     QRect r = rect();
@@ -93,16 +95,16 @@ void TPanel::paintEvent(QPaintEvent *)
     bevel(m_inner);
 }
 
-TToolBar::TToolBar(QWidget *parent)
-    : TPanel(parent)
+ToolBarStrip::ToolBarStrip(QWidget *parent)
+    : BevelPanel(parent)
 {
     setBevelOuter(Bevel::None);
 }
 
 // ---------------------------------------------------------------------------
-// TLabel
+// AutoSizeLabel
 
-TLabel::TLabel(const QString &text, QWidget *parent)
+AutoSizeLabel::AutoSizeLabel(const QString &text, QWidget *parent)
     : QLabel(text, parent)
 {
     setTextFormat(Qt::PlainText);
@@ -111,21 +113,21 @@ TLabel::TLabel(const QString &text, QWidget *parent)
     fitToText();
 }
 
-void TLabel::setText(const QString &text)
+void AutoSizeLabel::setText(const QString &text)
 {
     QLabel::setText(text);
     if (m_autoSize)
         fitToText();
 }
 
-void TLabel::setAutoSize(bool on)
+void AutoSizeLabel::setAutoSize(bool on)
 {
     m_autoSize = on;
     if (on)
         fitToText();
 }
 
-void TLabel::fitToText()
+void AutoSizeLabel::fitToText()
 {
     const QSize fit = sizeHint();
     QRect r = geometry();
@@ -135,13 +137,13 @@ void TLabel::fitToText()
     setGeometry(r);
 }
 
-void TLabel::refit()
+void AutoSizeLabel::refit()
 {
     if (m_autoSize && size() != sizeHint())
         fitToText();
 }
 
-bool TLabel::event(QEvent *event)
+bool AutoSizeLabel::event(QEvent *event)
 {
     if (event->type() == QEvent::ParentAboutToChange && parentWidget())
         parentWidget()->removeEventFilter(this);
@@ -153,14 +155,14 @@ bool TLabel::event(QEvent *event)
     return done;
 }
 
-bool TLabel::eventFilter(QObject *watched, QEvent *event)
+bool AutoSizeLabel::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget() && event->type() == QEvent::LayoutRequest)
         refit();
     return false;
 }
 
-void TLabel::changeEvent(QEvent *event)
+void AutoSizeLabel::changeEvent(QEvent *event)
 {
     QLabel::changeEvent(event);
     if (event->type() == QEvent::FontChange && m_autoSize)
@@ -168,9 +170,9 @@ void TLabel::changeEvent(QEvent *event)
 }
 
 // ---------------------------------------------------------------------------
-// TSpeedButton, TToolButton, TToolSeparator
+// SpeedButton, PictureToolButton, ToolSeparator
 
-TSpeedButton::TSpeedButton(const QString &caption, QWidget *parent)
+SpeedButton::SpeedButton(const QString &caption, QWidget *parent)
     : QToolButton(parent)
 {
     setText(caption);
@@ -178,14 +180,14 @@ TSpeedButton::TSpeedButton(const QString &caption, QWidget *parent)
     setToolButtonStyle(Qt::ToolButtonTextOnly);
 }
 
-void TSpeedButton::setGlyph(const QIcon &glyph)
+void SpeedButton::setGlyph(const QIcon &glyph)
 {
     setIcon(glyph);
     setIconSize(QSize(16, 16));
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 }
 
-TToolButton::TToolButton(QWidget *parent)
+PictureToolButton::PictureToolButton(QWidget *parent)
     : QToolButton(parent)
 {
     setCheckable(true);
@@ -194,13 +196,13 @@ TToolButton::TToolButton(QWidget *parent)
     setIconSize(QSize(16, 16));
 }
 
-TToolSeparator::TToolSeparator(QWidget *parent)
+ToolSeparator::ToolSeparator(QWidget *parent)
     : QWidget(parent)
 {
     setFocusPolicy(Qt::NoFocus);
 }
 
-void TToolSeparator::paintEvent(QPaintEvent *)
+void ToolSeparator::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     const int x = width() / 2 - 1;
@@ -211,20 +213,20 @@ void TToolSeparator::paintEvent(QPaintEvent *)
 }
 
 // ---------------------------------------------------------------------------
-// TImage
+// StretchedPicture
 
-TImage::TImage(QWidget *parent)
+StretchedPicture::StretchedPicture(QWidget *parent)
     : QWidget(parent)
 {
 }
 
-void TImage::setPicture(const QIcon &picture)
+void StretchedPicture::setPicture(const QIcon &picture)
 {
     m_picture = picture;
     update();
 }
 
-void TImage::paintEvent(QPaintEvent *)
+void StretchedPicture::paintEvent(QPaintEvent *)
 {
     if (m_picture.isNull())
         return;
@@ -236,9 +238,9 @@ void TImage::paintEvent(QPaintEvent *)
 }
 
 // ---------------------------------------------------------------------------
-// TSpinEdit
+// WholeNumberSpinBox
 
-TSpinEdit::TSpinEdit(QWidget *parent)
+WholeNumberSpinBox::WholeNumberSpinBox(QWidget *parent)
     : QAbstractSpinBox(parent)
 {
     setButtonSymbols(QAbstractSpinBox::UpDownArrows);
@@ -247,21 +249,21 @@ TSpinEdit::TSpinEdit(QWidget *parent)
     connect(lineEdit(), &QLineEdit::textChanged, this, [this] { emit changed(); });
 }
 
-int TSpinEdit::value() const
+int WholeNumberSpinBox::value() const
 {
     bool ok = false;
     const int v = text().trimmed().toInt(&ok);
     return ok ? v : m_min;
 }
 
-void TSpinEdit::setValue(int value)
+void WholeNumberSpinBox::setValue(int value)
 {
     const QString text = QString::number(value);
     if (lineEdit()->text() != text)
         lineEdit()->setText(text);
 }
 
-QValidator::State TSpinEdit::validate(QString &input, int &) const
+QValidator::State WholeNumberSpinBox::validate(QString &input, int &) const
 {
     const QChar decimal = QLocale().decimalPoint().isEmpty() ? QLatin1Char('.') : QLocale().decimalPoint().at(0);
     for (const QChar c : std::as_const(input)) {
@@ -271,13 +273,13 @@ QValidator::State TSpinEdit::validate(QString &input, int &) const
     return QValidator::Acceptable;
 }
 
-void TSpinEdit::stepBy(int steps)
+void WholeNumberSpinBox::stepBy(int steps)
 {
     setValue(clamped(value() + steps * m_increment));
     lineEdit()->selectAll();
 }
 
-QAbstractSpinBox::StepEnabled TSpinEdit::stepEnabled() const
+QAbstractSpinBox::StepEnabled WholeNumberSpinBox::stepEnabled() const
 {
     StepEnabled enabled = StepNone;
     if (value() < m_max)
@@ -287,13 +289,13 @@ QAbstractSpinBox::StepEnabled TSpinEdit::stepEnabled() const
     return enabled;
 }
 
-void TSpinEdit::focusInEvent(QFocusEvent *event)
+void WholeNumberSpinBox::focusInEvent(QFocusEvent *event)
 {
     QAbstractSpinBox::focusInEvent(event);
     emit entered();
 }
 
-void TSpinEdit::focusOutEvent(QFocusEvent *event)
+void WholeNumberSpinBox::focusOutEvent(QFocusEvent *event)
 {
     const int v = value();
     if (v != clamped(v))
@@ -302,14 +304,14 @@ void TSpinEdit::focusOutEvent(QFocusEvent *event)
 }
 
 // ---------------------------------------------------------------------------
-// TOpenDialog, TImageList
+// OpenFileDialog, IconList
 
-TOpenDialog::TOpenDialog(QObject *parent)
+OpenFileDialog::OpenFileDialog(QObject *parent)
     : QObject(parent)
 {
 }
 
-QString TOpenDialog::dialogFilter() const
+QString OpenFileDialog::dialogFilter() const
 {
     // "Billeder (*.bmp)|*.bmp|Alle (*.*)|*.*" -> "Billeder (*.bmp);;Alle (*.*)"
     const QStringList parts = Filter.split(QLatin1Char('|'));
@@ -323,46 +325,24 @@ QString TOpenDialog::dialogFilter() const
     return entries.join(QStringLiteral(";;"));
 }
 
-bool TOpenDialog::execute()
+bool OpenFileDialog::execute()
 {
-    const QString chosen = orv::ctl::openFile(QString(), dialogFilter());
+    const QString chosen = openFile(QString(), dialogFilter());
     if (chosen.isEmpty())
         return false;
     FileName = chosen;
     return true;
 }
 
-TImageList::TImageList(QObject *parent)
+IconList::IconList(QObject *parent)
     : QObject(parent)
 {
 }
 
-int TImageList::add(const QIcon &icon)
+int IconList::add(const QIcon &icon)
 {
     m_icons.append(icon);
     return int(m_icons.size()) - 1;
 }
 
-namespace orv::app {
-
-QIcon artwork(const QString &name)
-{
-    QIcon icon;
-    for (int size : {16, 32}) {
-        icon.addFile(QStringLiteral(":/icons/%1-%2.png").arg(name).arg(size), QSize(size, size), QIcon::Normal);
-        const QString greyed = QStringLiteral(":/icons/%1-disabled-%2.png").arg(name).arg(size);
-        if (QFile::exists(greyed))
-            icon.addFile(greyed, QSize(size, size), QIcon::Disabled);
-    }
-    return icon;
-}
-
-QIcon programIcon()
-{
-    QIcon icon;
-    for (int size : {16, 32, 48, 256})
-        icon.addFile(QStringLiteral(":/icons/coins-%1.png").arg(size), QSize(size, size));
-    return icon;
-}
-
-} // namespace orv::app
+} // namespace orv::ctl

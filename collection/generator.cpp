@@ -1,7 +1,7 @@
-#include "generator.h"
+#include "collection/generator.h"
 
-#include "error.h"
-#include "sqlite.h"
+#include "platform/db/error.h"
+#include "platform/db/sqlite.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "schema.h"
+#include "collection/schema.h"
 
-#include "error.h"
-#include "sqlite.h"
+#include "platform/db/error.h"
+#include "platform/db/sqlite.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -16,16 +16,18 @@
 // picture, the whole-number spin edit, the open-file dialog component and the
 // image list.
 
+namespace orv::ctl {
+
 // A panel: an optional single border, an outer and an inner bevel, and a
 // border width between them. Its children are placed inside all of these.
-class TPanel : public QFrame
+class BevelPanel : public QFrame
 {
     Q_OBJECT
 
 public:
     enum class Bevel { None, Lowered, Raised };
 
-    explicit TPanel(QWidget *parent = nullptr);
+    explicit BevelPanel(QWidget *parent = nullptr);
 
     void setBevelOuter(Bevel bevel);
     Bevel bevelOuter() const { return m_outer; }
@@ -52,26 +54,26 @@ private:
 };
 
 // The tool bar: a strip that holds tool buttons and separators at their places.
-class TToolBar : public TPanel
+class ToolBarStrip : public BevelPanel
 {
     Q_OBJECT
 
 public:
-    explicit TToolBar(QWidget *parent = nullptr);
+    explicit ToolBarStrip(QWidget *parent = nullptr);
 };
 
 // A label. With autoSize (the default) it takes the size of its text whenever
 // the text or the font changes, also when the text is set through QLabel
 // itself (the label notices when it is shown and when its parent is asked to
 // lay out again); a right-aligned label keeps its right edge.
-class TLabel : public QLabel
+class AutoSizeLabel : public QLabel
 {
     Q_OBJECT
     Q_PROPERTY(QString text READ text WRITE setText)
     Q_PROPERTY(bool autoSize READ autoSize WRITE setAutoSize)
 
 public:
-    explicit TLabel(const QString &text = {}, QWidget *parent = nullptr);
+    explicit AutoSizeLabel(const QString &text = {}, QWidget *parent = nullptr);
 
     void setText(const QString &text);
     void setAutoSize(bool on);
@@ -92,12 +94,12 @@ private:
 
 // A speed button: never takes the keyboard focus; flat ones show a frame
 // only under the mouse. Its glyph has a greyed twin for the disabled state.
-class TSpeedButton : public QToolButton
+class SpeedButton : public QToolButton
 {
     Q_OBJECT
 
 public:
-    explicit TSpeedButton(const QString &caption = {}, QWidget *parent = nullptr);
+    explicit SpeedButton(const QString &caption = {}, QWidget *parent = nullptr);
 
     void setFlat(bool on) { setAutoRaise(on); }
     bool isFlat() const { return autoRaise(); }
@@ -107,36 +109,36 @@ public:
 // A tool bar button showing a picture only. Its pressed state is set by the
 // program (setChecked); a click runs the button's handler but never changes
 // the state.
-class TToolButton : public QToolButton
+class PictureToolButton : public QToolButton
 {
     Q_OBJECT
 
 public:
-    explicit TToolButton(QWidget *parent = nullptr);
+    explicit PictureToolButton(QWidget *parent = nullptr);
 
 protected:
     void nextCheckState() override { }
 };
 
 // The gap between two groups of tool bar buttons, with an etched line.
-class TToolSeparator : public QWidget
+class ToolSeparator : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit TToolSeparator(QWidget *parent = nullptr);
+    explicit ToolSeparator(QWidget *parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
 // A picture stretched to the control's bounds.
-class TImage : public QWidget
+class StretchedPicture : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit TImage(QWidget *parent = nullptr);
+    explicit StretchedPicture(QWidget *parent = nullptr);
 
     void setPicture(const QIcon &picture);
     QIcon picture() const { return m_picture; }
@@ -153,12 +155,12 @@ private:
 // digits, signs and the decimal separator, and a typed value outside the range
 // is kept until the control loses the focus, when it is brought into the
 // range. The arrows and the Up and Down keys step within the range.
-class TSpinEdit : public QAbstractSpinBox
+class WholeNumberSpinBox : public QAbstractSpinBox
 {
     Q_OBJECT
 
 public:
-    explicit TSpinEdit(QWidget *parent = nullptr);
+    explicit WholeNumberSpinBox(QWidget *parent = nullptr);
 
     void setMinValue(int value) { m_min = value; }
     int minValue() const { return m_min; }
@@ -193,12 +195,12 @@ private:
 
 // The open-file dialog component: a filter in the form
 // "Description|pattern", shown through the platform's file dialog.
-class TOpenDialog : public QObject
+class OpenFileDialog : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit TOpenDialog(QObject *parent = nullptr);
+    explicit OpenFileDialog(QObject *parent = nullptr);
 
     QString Filter;
     QString FileName;
@@ -210,12 +212,12 @@ public:
 };
 
 // The image list of the tool bar: its pictures by index.
-class TImageList : public QObject
+class IconList : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit TImageList(QObject *parent = nullptr);
+    explicit IconList(QObject *parent = nullptr);
 
     int add(const QIcon &icon);
     QIcon icon(int index) const { return m_icons.value(index); }
@@ -225,12 +227,4 @@ private:
     QList<QIcon> m_icons;
 };
 
-namespace orv::app {
-
-// A picture of resources/icons: NAME-16.png and NAME-32.png, and their greyed
-// twins for the disabled state when there are any.
-QIcon artwork(const QString &name);
-// The program icon, a stack of gold coins, at 16, 32, 48 and 256 pixels.
-QIcon programIcon();
-
-} // namespace orv::app
+} // namespace orv::ctl

@@ -3,7 +3,7 @@
 class QWidget;
 class QRect;
 
-namespace orv::app {
+namespace orv::ctl {
 
 // Where a control sits in its parent. Strips aligned to an edge keep their
 // height (top, bottom) or width (left, right) and take the whole length of
@@ -35,4 +35,4 @@ void realign(QWidget *parent);
 // Places the aligned children of every parent below (and including) root.
 void realignTree(QWidget *root);
 
-} // namespace orv::app
+} // namespace orv::ctl
