@@ -17,7 +17,9 @@ die() { printf 'test.sh: %s\n' "$*" >&2; exit 1; }
 install_packages
 
 # Release code generation, but with assertions kept (no -DNDEBUG).
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O2 -DORVINTA_BUILD_TESTS=ON
+# ORVINTA_WERROR=ON (as CI sets it) makes every compiler warning an error.
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O2 -DORVINTA_BUILD_TESTS=ON \
+    -DORVINTA_WERROR="${ORVINTA_WERROR:-OFF}"
 cmake --build build-test -j2
 
 export QT_QPA_PLATFORM=offscreen

@@ -11,8 +11,8 @@ TDM::TDM(QObject *parent, const QString &dataFolder)
 {
     setObjectName(QStringLiteral("DM"));
     const std::pair<TableCursor *, const char *> tables[] = {
-        {&LandTable, "MontLand.DB"},   {&RegentTable, "MontRege.DB"},  {&LegeringTable, "MontLege.DB"},
-        {&MontTable, "MontReg.DB"},    {&MontAllTable, "MontReg.DB"},  {&ConfigTable, "Config.DB"},
+        {&LandTable, "MontLand.DB"}, {&RegentTable, "MontRege.DB"}, {&LegeringTable, "MontLege.DB"},
+        {&MontTable, "MontReg.DB"},  {&MontAllTable, "MontReg.DB"}, {&ConfigTable, "Config.DB"},
     };
     for (const auto &[cursor, file] : tables) {
         cursor->setParent(this);

@@ -52,9 +52,9 @@ public:
     void MontTableAfterPost(orv::db::TableCursor &dataSet);
 
     // The main window's answers to the handlers' focus requests.
-    std::function<void()> focusRegentGrid;  // DBGrid4, on its Regent column
-    std::function<void()> focusAlloyGrid;   // DBGrid5
-    std::function<void()> focusYearBox;     // DBEdit4
+    std::function<void()> focusRegentGrid; // DBGrid4, on its Regent column
+    std::function<void()> focusAlloyGrid; // DBGrid5
+    std::function<void()> focusYearBox; // DBEdit4
 };
 
 // The one data module of the program, created at start-up after the main window.

@@ -1,14 +1,14 @@
-#include "app/artwork.h"
 #include "app/Unit1.h"
+#include "app/artwork.h"
 
 #include "app/Data.h"
 #include "app/Unit1_design.h"
+#include "app/localization.h"
 #include "platform/controls/dbedit.h"
 #include "platform/controls/dbgrid.h"
 #include "platform/controls/dialogs.h"
-#include "platform/db/error.h"
-#include "app/localization.h"
 #include "platform/controls/shadowlabel.h"
+#include "platform/db/error.h"
 
 #include <QAction>
 #include <QApplication>
@@ -283,7 +283,8 @@ void TForm1::buildSearchRow(QWidget *client)
     Label6 = label(Panel1, "Label6", QStringLiteral("Find land"), QPoint(50, 12), QSize(55, 16), Qt::AlignRight);
     Find = place(new QLineEdit(Panel1), "Find", QRect(112, 4, 153, 24));
     setBaseColour(Find, White);
-    SpeedButton10 = place(new orv::ctl::SpeedButton(QStringLiteral("..."), Panel1), "SpeedButton10", QRect(270, 5, 23, 22));
+    SpeedButton10
+        = place(new orv::ctl::SpeedButton(QStringLiteral("..."), Panel1), "SpeedButton10", QRect(270, 5, 23, 22));
     SpeedButton10->setToolTip(QStringLiteral("Find næste"));
     SpeedButton10->setAccessibleName(QStringLiteral("Find næste"));
     SoegLabel = label(Panel1, "SoegLabel", QStringLiteral("Land"), QPoint(390, 10), QSize(30, 16));
@@ -556,7 +557,8 @@ void TForm1::setActivePage(QWidget *sheet)
     PageControl1->setCurrentWidget(sheet);
     if (focusLeaves) {
         for (QWidget *w = sheet->nextInFocusChain(); w && w != sheet; w = w->nextInFocusChain()) {
-            if (sheet->isAncestorOf(w) && w->isVisibleTo(sheet) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+            if (sheet->isAncestorOf(w) && w->isVisibleTo(sheet) && w->isEnabled()
+                && (w->focusPolicy() & Qt::TabFocus)) {
                 w->setFocus(Qt::OtherFocusReason);
                 break;
             }

@@ -2,9 +2,9 @@
 
 // Helpers shared by the files that build the main window's design.
 
+#include "app/resizer.h"
 #include "platform/controls/alignment.h"
 #include "platform/controls/basicwidgets.h"
-#include "app/resizer.h"
 
 #include <QColor>
 #include <QFont>
@@ -77,7 +77,7 @@ T *place(T *control, const char *name, const QRect &bounds = {})
 // A strip aligned to an edge of its parent, `extent` pixels high (top,
 // bottom) or wide (left, right).
 inline orv::ctl::BevelPanel *strip(QWidget *parent, const char *name, Align align, int extent,
-                     orv::ctl::BevelPanel::Bevel bevel = orv::ctl::BevelPanel::Bevel::None)
+                                   orv::ctl::BevelPanel::Bevel bevel = orv::ctl::BevelPanel::Bevel::None)
 {
     auto *panel = place(new orv::ctl::BevelPanel(parent), name);
     panel->setBevelOuter(bevel);
@@ -92,7 +92,7 @@ inline orv::ctl::BevelPanel *strip(QWidget *parent, const char *name, Align alig
 // A label at its design place, sized to its text. When the design gives its
 // size too, a right-aligned label keeps the design's right edge.
 inline orv::ctl::AutoSizeLabel *label(QWidget *parent, const char *name, const QString &caption, const QPoint &at,
-                     const QSize &size = {}, Qt::Alignment alignment = Qt::AlignLeft)
+                                      const QSize &size = {}, Qt::Alignment alignment = Qt::AlignLeft)
 {
     auto *l = place(new orv::ctl::AutoSizeLabel(QString(), parent), name);
     l->setAutoSize(false);

@@ -1,10 +1,10 @@
 // The "Lande" tab: the product title, the country list and the small form
 // that adds, deletes and saves a country.
 
-#include "app/artwork.h"
 #include "app/Data.h"
 #include "app/Unit1.h"
 #include "app/Unit1_design.h"
+#include "app/artwork.h"
 #include "platform/controls/dbedit.h"
 #include "platform/controls/dbgrid.h"
 #include "platform/controls/shadowlabel.h"

@@ -1,10 +1,10 @@
 // The "Registreringer" tab: one coin record of the current country, its
 // pickers and its two pictures.
 
-#include "app/artwork.h"
 #include "app/Data.h"
 #include "app/Unit1.h"
 #include "app/Unit1_design.h"
+#include "app/artwork.h"
 #include "platform/controls/dbcheckbox.h"
 #include "platform/controls/dbedit.h"
 #include "platform/controls/dbimage.h"
@@ -166,19 +166,19 @@ void TForm1::buildRegistreringer()
     named(DBImage2, [this] { return Label14->text(); });
     // The labels beside the boxes are their labels for the accessibility tree too.
     const std::pair<orv::ctl::AutoSizeLabel *, QWidget *> buddies[] = {{Label5, DBEdit10},
-                                                      {Label1, DBEdit4},
-                                                      {Label8, DBEdit7},
-                                                      {Label2, DBEdit5},
-                                                      {Label3, DBEdit2},
-                                                      {Label15, DBEdit11},
-                                                      {Label22, DBEdit12},
-                                                      {Label9, DBEdit8},
-                                                      {Label7, DBMemo1},
-                                                      {Label12, SpinEdit4},
-                                                      {Label19, DBLookupComboBox1},
-                                                      {Label20, DBLookupComboBox2},
-                                                      {Label13, DBImage1},
-                                                      {Label14, DBImage2}};
+                                                                       {Label1, DBEdit4},
+                                                                       {Label8, DBEdit7},
+                                                                       {Label2, DBEdit5},
+                                                                       {Label3, DBEdit2},
+                                                                       {Label15, DBEdit11},
+                                                                       {Label22, DBEdit12},
+                                                                       {Label9, DBEdit8},
+                                                                       {Label7, DBMemo1},
+                                                                       {Label12, SpinEdit4},
+                                                                       {Label19, DBLookupComboBox1},
+                                                                       {Label20, DBLookupComboBox2},
+                                                                       {Label13, DBImage1},
+                                                                       {Label14, DBImage2}};
     for (const auto &[label, control] : buddies)
         label->setBuddy(control);
     const std::pair<orv::ctl::SpeedButton *, orv::ctl::AutoSizeLabel *> sides[]

@@ -5,9 +5,9 @@
 
 #include "app/Unit1.h"
 
+#include "app/localization.h"
 #include "platform/controls/dbgrid.h"
 #include "platform/controls/dbnavigator.h"
-#include "app/localization.h"
 
 #include <QAction>
 #include <QGroupBox>

@@ -1,8 +1,8 @@
 #include "app/Data.h"
 #include "app/Unit1.h"
-#include "platform/system/singleinstanceguard.h"
 #include "app/splash.h"
 #include "app/startup.h"
+#include "platform/system/singleinstanceguard.h"
 #include "platform/system/windowactivation.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "app/resizer.h"
 
 #include "platform/controls/alignment.h"
-#include "platform/controls/dbtext.h"
 #include "platform/controls/basicwidgets.h"
+#include "platform/controls/dbtext.h"
 
 #include <QWidget>
 

@@ -9,15 +9,15 @@
 // and saving the record, with the longest time the window went without
 // handling its events.
 
-#include "tests/recordinganswerer.h"
 #include "app/Data.h"
 #include "app/Unit1.h"
 #include "bench/benchsupport.h"
-#include "platform/controls/dbimage.h"
-#include "platform/controls/basicwidgets.h"
-#include "platform/controls/dialogs.h"
 #include "collection/schema.h"
+#include "platform/controls/basicwidgets.h"
+#include "platform/controls/dbimage.h"
+#include "platform/controls/dialogs.h"
 #include "platform/db/tablecursor.h"
+#include "tests/recordinganswerer.h"
 
 #include <benchmark/benchmark.h>
 

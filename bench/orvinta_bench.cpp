@@ -3,15 +3,15 @@
 // on a generated collection of 100,000 coins. Pairs are named
 // <operation>/orvinta and <operation>/sqlite.
 
-#include "tests/recordinganswerer.h"
 #include "app/Data.h"
 #include "app/Unit1.h"
 #include "bench/benchsupport.h"
-#include "platform/controls/dialogs.h"
-#include "platform/controls/incrementalsearch.h"
 #include "collection/generator.h"
 #include "collection/schema.h"
+#include "platform/controls/dialogs.h"
+#include "platform/controls/incrementalsearch.h"
 #include "platform/db/tablecursor.h"
+#include "tests/recordinganswerer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -157,7 +157,8 @@ void first_last_sqlite(benchmark::State &state)
 {
     RawDb raw("MontReg.DB");
     for (auto _ : state) {
-        benchmark::DoNotOptimize(raw.ids("SELECT * FROM MontReg ORDER BY Land COLLATE DANISH DESC, Regnr DESC LIMIT 1"));
+        benchmark::DoNotOptimize(
+            raw.ids("SELECT * FROM MontReg ORDER BY Land COLLATE DANISH DESC, Regnr DESC LIMIT 1"));
         benchmark::DoNotOptimize(raw.ids("SELECT * FROM MontReg ORDER BY Land COLLATE DANISH, Regnr LIMIT 1"));
     }
 }
@@ -320,7 +321,8 @@ void open_country_coins_sqlite(benchmark::State &state)
     RawDb raw("MontReg.DB");
     const QByteArray land = firstCountry().toUtf8();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(raw.ids("SELECT rowid FROM MontReg WHERE Land = ? ORDER BY Land, rowid", land.constData()));
+        benchmark::DoNotOptimize(
+            raw.ids("SELECT rowid FROM MontReg WHERE Land = ? ORDER BY Land, rowid", land.constData()));
         benchmark::DoNotOptimize(raw.ids("SELECT * FROM MontReg WHERE rowid = 1"));
     }
 }
@@ -393,7 +395,7 @@ void search_after_order_change_sqlite(benchmark::State &state)
         const Order &o = kOrders[1 + (i++ % 4)];
         benchmark::DoNotOptimize(raw.ids(orderedIds(o).constData()));
         const QByteArray sql = "SELECT rowid FROM MontReg WHERE instr(upper(" + QByteArray(o.field)
-            + "), 'QQQ') > 0 ORDER BY " + QByteArray(o.orderBy) + " LIMIT 1";
+                               + "), 'QQQ') > 0 ORDER BY " + QByteArray(o.orderBy) + " LIMIT 1";
         benchmark::DoNotOptimize(raw.ids(sql.constData()));
     }
 }

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-
 namespace orv::collection {
 
 // Text widths of every field, in characters. The edit boxes accept no more,

@@ -1,5 +1,3 @@
-#include "tests/recordinganswerer.h"
-#include "tests/controlsfixture.h"
 #include "platform/controls/dbcheckbox.h"
 #include "platform/controls/dbedit.h"
 #include "platform/controls/dbimage.h"
@@ -7,8 +5,10 @@
 #include "platform/controls/dbmemo.h"
 #include "platform/controls/dbradiogroup.h"
 #include "platform/controls/dbtext.h"
-#include "platform/db/error.h"
 #include "platform/controls/fieldlink.h"
+#include "platform/db/error.h"
+#include "tests/controlsfixture.h"
+#include "tests/recordinganswerer.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -51,8 +51,8 @@ private slots:
 
     void cursorsAndSourcesByName()
     {
-        const QStringList cursors = {"LandTable", "RegentTable", "LegeringTable", "MontTable", "MontAllTable",
-                                     "ConfigTable"};
+        const QStringList cursors
+            = {"LandTable", "RegentTable", "LegeringTable", "MontTable", "MontAllTable", "ConfigTable"};
         for (const QString &name : cursors)
             QVERIFY2(m_dm->findChild<TableCursor *>(name), qPrintable(name));
         QCOMPARE(m_dm->MontSource->cursor(), &m_dm->MontTable);
@@ -86,11 +86,17 @@ private slots:
         const QString five = "(1,'Danmark',1950,'A','Sølv','Nej'), (2,'Danmark',1900,'B','Guld','Nej'),"
                              "(3,'Norge',1990,'C','Sølv','Ja'), (4,'Danmark',1800,'D','Kobber','Nej'),"
                              "(5,'Sverige',1850,'E','Sølv','Nej')";
-        QTest::newRow("empty collection") << "" << "" << "" << 1;
-        QTest::newRow("primary order") << five << "" << "" << 6;
-        QTest::newRow("by year, 5 not last") << five << "IndexAar" << "" << 6;
-        QTest::newRow("selection shows nothing") << five << "" << "Land = 'Island'" << 6;
-        QTest::newRow("selection without the highest") << five << "IndexLand" << "Land = 'Norge'" << 6;
+        QTest::newRow("empty collection") << ""
+                                          << ""
+                                          << "" << 1;
+        QTest::newRow("primary order") << five << ""
+                                       << "" << 6;
+        QTest::newRow("by year, 5 not last") << five << "IndexAar"
+                                             << "" << 6;
+        QTest::newRow("selection shows nothing") << five << ""
+                                                 << "Land = 'Island'" << 6;
+        QTest::newRow("selection without the highest") << five << "IndexLand"
+                                                       << "Land = 'Norge'" << 6;
     }
     void runningNumber()
     {
@@ -111,7 +117,9 @@ private slots:
         QCOMPARE(m_dm->MontTable.fieldInt("Regnr"), regnr);
         QCOMPARE(m_dm->MontAllTable.recNo(), overviewRow);
         m_dm->MontTable.post();
-        QCOMPARE(orv::test::sqlInt(m_folder, "MontReg.DB", QString("SELECT count(*) FROM MontReg WHERE Regnr=%1").arg(regnr)), 1);
+        QCOMPARE(orv::test::sqlInt(m_folder, "MontReg.DB",
+                                   QString("SELECT count(*) FROM MontReg WHERE Regnr=%1").arg(regnr)),
+                 1);
     }
 
     void newCoinDefaults()
@@ -168,7 +176,8 @@ private slots:
     // first row, showing the saved record.
     void overviewRefreshAfterSave()
     {
-        coins("(1,'Danmark',1950,'A','Sølv','Nej'), (2,'Danmark',1900,'B','Guld','Nej'), (3,'Norge',1990,'C','Sølv','Ja')");
+        coins("(1,'Danmark',1950,'A','Sølv','Nej'), (2,'Danmark',1900,'B','Guld','Nej'), "
+              "(3,'Norge',1990,'C','Sølv','Ja')");
         m_dm->MontAllTable.setIndexName("IndexAar");
         m_dm->MontAllTable.setFilter("Legering = 'Sølv'");
         m_dm->MontAllTable.setFiltered(true);
@@ -277,10 +286,12 @@ private slots:
 
         QVERIFY(acknowledged >= 25);
         QCOMPARE(orv::test::sqlText(m_folder, "MontReg.DB", "PRAGMA integrity_check"), QString("ok"));
-        QCOMPARE(orv::test::sqlInt(m_folder, "MontReg.DB",
-                                   "SELECT count(*) FROM MontReg WHERE Motiv <> Version OR length(Billede) <> 50000 + Motiv"),
+        QCOMPARE(orv::test::sqlInt(
+                     m_folder, "MontReg.DB",
+                     "SELECT count(*) FROM MontReg WHERE Motiv <> Version OR length(Billede) <> 50000 + Motiv"),
                  0);
-        QVERIFY(orv::test::sqlInt(m_folder, "MontReg.DB", "SELECT max(CAST(Motiv AS INTEGER)) FROM MontReg") >= acknowledged);
+        QVERIFY(orv::test::sqlInt(m_folder, "MontReg.DB", "SELECT max(CAST(Motiv AS INTEGER)) FROM MontReg")
+                >= acknowledged);
     }
 };
 

@@ -1,7 +1,7 @@
-#include "tests/recordinganswerer.h"
-#include "tests/controlsfixture.h"
 #include "platform/controls/dbgrid.h"
 #include "platform/db/error.h"
+#include "tests/controlsfixture.h"
+#include "tests/recordinganswerer.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

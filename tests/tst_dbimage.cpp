@@ -3,11 +3,11 @@
 // carry, large pictures without one shown when decoded, and files that cannot
 // be read.
 
-#include "tests/recordinganswerer.h"
-#include "tests/controlsfixture.h"
 #include "platform/controls/dbimage.h"
-#include "platform/db/error.h"
 #include "platform/controls/fieldlink.h"
+#include "platform/db/error.h"
+#include "tests/controlsfixture.h"
+#include "tests/recordinganswerer.h"
 
 #include <QApplication>
 #include <QBuffer>

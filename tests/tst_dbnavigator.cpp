@@ -1,9 +1,9 @@
-#include "tests/recordinganswerer.h"
-#include "tests/controlsfixture.h"
 #include "platform/controls/dbedit.h"
 #include "platform/controls/dbnavigator.h"
-#include "platform/db/error.h"
 #include "platform/controls/glyphs.h"
+#include "platform/db/error.h"
+#include "tests/controlsfixture.h"
+#include "tests/recordinganswerer.h"
 
 #include <QApplication>
 #include <QLineEdit>

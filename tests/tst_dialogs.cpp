@@ -1,13 +1,13 @@
-#include "tests/recordinganswerer.h"
 #include "platform/controls/dialogs.h"
 #include "platform/db/error.h"
+#include "tests/recordinganswerer.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
-#include <QPointer>
 #include <QtTest>
 
 #include <stdexcept>

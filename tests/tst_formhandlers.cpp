@@ -2,17 +2,17 @@
 // activation, the close commands, and the short handlers of the countries,
 // the coin record, the sort orders, the selections and the jump.
 
-#include "tests/recordinganswerer.h"
 #include "app/Data.h"
 #include "app/Unit1.h"
+#include "app/localization.h"
+#include "app/startup.h"
+#include "platform/controls/basicwidgets.h"
 #include "platform/controls/dbedit.h"
 #include "platform/controls/dbgrid.h"
 #include "platform/controls/dbimage.h"
-#include "platform/controls/basicwidgets.h"
 #include "platform/controls/dialogs.h"
 #include "platform/controls/fieldlink.h"
-#include "app/localization.h"
-#include "app/startup.h"
+#include "tests/recordinganswerer.h"
 #include "tests/testsupport.h"
 #include "tests/windowfixture.h"
 
@@ -61,8 +61,9 @@ private:
     QString buttons()
     {
         QString s;
-        for (orv::ctl::PictureToolButton *b : {m_form->LandIndexBtn, m_form->RegentIndexBtn, m_form->AarstalIndexBtn,
-                               m_form->LegeringIndexBtn, m_form->LandBtn, m_form->AarBtn, m_form->AlleBtn})
+        for (orv::ctl::PictureToolButton *b :
+             {m_form->LandIndexBtn, m_form->RegentIndexBtn, m_form->AarstalIndexBtn, m_form->LegeringIndexBtn,
+              m_form->LandBtn, m_form->AarBtn, m_form->AlleBtn})
             s += b->isChecked() ? QLatin1Char('X') : QLatin1Char('-');
         return s;
     }
@@ -76,10 +77,7 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        orv::app::setUpApplication();
-    }
+    void initTestCase() { orv::app::setUpApplication(); }
     void init()
     {
         m_answers = new RecordingAnswerer;

@@ -5,9 +5,9 @@
 
 #include <QtTest>
 
-using orv::db::TableCursor;
 using orv::ctl::ansiUpper;
 using orv::ctl::isBlankSearchText;
+using orv::db::TableCursor;
 
 class TestIncrementalSearch : public QObject
 {
@@ -50,13 +50,20 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("upper");
-        QTest::newRow("ascii") << "danmark" << "DANMARK";
-        QTest::newRow("danish letters") << "æøå" << "ÆØÅ";
-        QTest::newRow("accents") << "éüç" << "ÉÜÇ";
-        QTest::newRow("division sign stays") << "÷" << "÷";
-        QTest::newRow("y diaeresis") << "ÿ" << "Ÿ";
-        QTest::newRow("sharp s stays") << "ß" << "ß";
-        QTest::newRow("wildcards stay") << "%_" << "%_";
+        QTest::newRow("ascii") << "danmark"
+                               << "DANMARK";
+        QTest::newRow("danish letters") << "æøå"
+                                        << "ÆØÅ";
+        QTest::newRow("accents") << "éüç"
+                                 << "ÉÜÇ";
+        QTest::newRow("division sign stays") << "÷"
+                                             << "÷";
+        QTest::newRow("y diaeresis") << "ÿ"
+                                     << "Ÿ";
+        QTest::newRow("sharp s stays") << "ß"
+                                       << "ß";
+        QTest::newRow("wildcards stay") << "%_"
+                                        << "%_";
     }
     void upperCaseRules()
     {
@@ -89,15 +96,24 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("key");
         QTest::addColumn<int>("regnr"); // 0: nothing matches, the cursor stays
-        QTest::newRow("ark in Danmark") << "Land" << "ark" << 2;
-        QTest::newRow("upper-case key") << "Land" << "ØST" << 3;
-        QTest::newRow("lower-case Danish letters") << "Land" << "ærø" << 5;
-        QTest::newRow("year contains 6") << "Aarstal" << "6" << 2; // 1906 comes first by country
-        QTest::newRow("percent literal") << "Legering" << "0% k" << 4;
-        QTest::newRow("underscore literal") << "Legering" << "e_a" << 5;
-        QTest::newRow("underscore is no wildcard") << "Legering" << "Sø_v" << 0;
-        QTest::newRow("no match") << "Regent" << "Haakon" << 0;
-        QTest::newRow("field name in any case") << "regent" << "oscar" << 1;
+        QTest::newRow("ark in Danmark") << "Land"
+                                        << "ark" << 2;
+        QTest::newRow("upper-case key") << "Land"
+                                        << "ØST" << 3;
+        QTest::newRow("lower-case Danish letters") << "Land"
+                                                   << "ærø" << 5;
+        QTest::newRow("year contains 6") << "Aarstal"
+                                         << "6" << 2; // 1906 comes first by country
+        QTest::newRow("percent literal") << "Legering"
+                                         << "0% k" << 4;
+        QTest::newRow("underscore literal") << "Legering"
+                                            << "e_a" << 5;
+        QTest::newRow("underscore is no wildcard") << "Legering"
+                                                   << "Sø_v" << 0;
+        QTest::newRow("no match") << "Regent"
+                                  << "Haakon" << 0;
+        QTest::newRow("field name in any case") << "regent"
+                                                << "oscar" << 1;
     }
     void searchFindsTheFirstInOrder()
     {

@@ -4,15 +4,15 @@
 // texts and Danish comes back whole, and that the chosen language survives a
 // restart.
 
-#include "tests/recordinganswerer.h"
 #include "app/Data.h"
 #include "app/Unit1.h"
+#include "app/localization.h"
+#include "app/startup.h"
 #include "platform/controls/dbedit.h"
 #include "platform/controls/dbgrid.h"
 #include "platform/controls/dbnavigator.h"
 #include "platform/controls/dialogs.h"
-#include "app/localization.h"
-#include "app/startup.h"
+#include "tests/recordinganswerer.h"
 #include "tests/testsupport.h"
 
 #include <QAction>

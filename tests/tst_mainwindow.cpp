@@ -3,11 +3,13 @@
 // colours, visibility at start, keyboard order, menus, tool bar, pictures,
 // accessible names, and which handler each control runs.
 
-#include "tests/recordinganswerer.h"
-#include "app/artwork.h"
 #include "app/Data.h"
 #include "app/Unit1.h"
+#include "app/artwork.h"
+#include "app/resizer.h"
+#include "app/startup.h"
 #include "platform/controls/alignment.h"
+#include "platform/controls/basicwidgets.h"
 #include "platform/controls/datasource.h"
 #include "platform/controls/dbcheckbox.h"
 #include "platform/controls/dbedit.h"
@@ -18,11 +20,9 @@
 #include "platform/controls/dbnavigator.h"
 #include "platform/controls/dbradiogroup.h"
 #include "platform/controls/dbtext.h"
-#include "platform/controls/basicwidgets.h"
 #include "platform/controls/dialogs.h"
-#include "app/resizer.h"
 #include "platform/controls/shadowlabel.h"
-#include "app/startup.h"
+#include "tests/recordinganswerer.h"
 #include "tests/testsupport.h"
 
 #include <QAccessible>
@@ -269,9 +269,10 @@ private slots:
         row("DBNavigator6", "orv::ctl::DBNavigator", "Panel9", none, none, QRect(17, 58, 72, 23), Exact, "LandSource");
         row("Panel11", "orv::ctl::BevelPanel", "GroupBox3", none, none, QRect(0, 0, 0, 9), Bottom);
         row("Panel4", "orv::ctl::BevelPanel", "TabSheet5", none, none, QRect(0, 112, 0, 19), Top);
-        row("Label17", "orv::ctl::AutoSizeLabel", "Panel4", "Redigering af regenter", none, QRect(10, 2, 133, 15), Label);
-        row("Label18", "orv::ctl::AutoSizeLabel", "Panel4", "Redigering af legeringer" + QString(18, ' '), none, QRect(459, 0, 191, 15),
+        row("Label17", "orv::ctl::AutoSizeLabel", "Panel4", "Redigering af regenter", none, QRect(10, 2, 133, 15),
             Label);
+        row("Label18", "orv::ctl::AutoSizeLabel", "Panel4", "Redigering af legeringer" + QString(18, ' '), none,
+            QRect(459, 0, 191, 15), Label);
         row("DBGrid4", "orv::ctl::DBGrid", "TabSheet5", none, none, QRect(0, 131, 425, 437), ToNavigators,
             "RegentSource");
         row("DBGrid5", "orv::ctl::DBGrid", "TabSheet5", none, none, QRect(458, 131, 192, 437), ToNavigators,
@@ -508,8 +509,8 @@ private slots:
         QVERIFY(!m_form->DBText2->autoSize());
         QVERIFY(m_form->DBText7->autoSize());
         // Speed buttons never take the focus; the ones on "Lande" are flat.
-        for (orv::ctl::SpeedButton *b : {m_form->SpeedButton1, m_form->SpeedButton2, m_form->SpeedButton3, m_form->SpeedButton15,
-                                m_form->SpeedButton9, m_form->SpeedButton10})
+        for (orv::ctl::SpeedButton *b : {m_form->SpeedButton1, m_form->SpeedButton2, m_form->SpeedButton3,
+                                         m_form->SpeedButton15, m_form->SpeedButton9, m_form->SpeedButton10})
             QCOMPARE(b->focusPolicy(), Qt::NoFocus);
         QVERIFY(m_form->SpeedButton1->isFlat());
         QVERIFY(!m_form->SpeedButton15->isFlat());

@@ -1,9 +1,9 @@
 // The data-folder maker: the table files it creates, its refusal to touch an
 // existing collection, the sample and bulk generators, and the Danish sort key.
 
-#include "platform/db/error.h"
 #include "collection/generator.h"
 #include "collection/schema.h"
+#include "platform/db/error.h"
 #include "platform/db/sqlite.h"
 
 #include <QCryptographicHash>

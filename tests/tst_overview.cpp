@@ -1,20 +1,20 @@
 // The overview's incremental search and the jump from a line to its coin
 // record, through the main window's handlers on a small collection.
 
-#include "tests/recordinganswerer.h"
 #include "app/Data.h"
 #include "app/Unit1.h"
+#include "app/localization.h"
+#include "app/startup.h"
 #include "platform/controls/basicwidgets.h"
 #include "platform/controls/dialogs.h"
 #include "platform/controls/incrementalsearch.h"
-#include "app/localization.h"
-#include "app/startup.h"
+#include "tests/recordinganswerer.h"
 #include "tests/testsupport.h"
 #include "tests/windowfixture.h"
 
+#include "platform/controls/dbgrid.h"
 #include <QLineEdit>
 #include <QTabBar>
-#include "platform/controls/dbgrid.h"
 #include <QTabWidget>
 #include <QtTest>
 
@@ -41,10 +41,7 @@ private:
     void type(const QString &text) { m_form->Find->setText(text); }
 
 private slots:
-    void initTestCase()
-    {
-        orv::app::setUpApplication();
-    }
+    void initTestCase() { orv::app::setUpApplication(); }
     void init()
     {
         m_answers = new RecordingAnswerer;
@@ -53,11 +50,12 @@ private slots:
         orv::test::sql(m_folder, "MontLand.DB",
                        "INSERT INTO MontLand (Land) VALUES ('Danmark'), ('Sverige'), ('Østrig')");
         // Two Danish coins (1 and 5) agree in the five fields the jump once used.
-        orv::test::sql(m_folder, "MontReg.DB",
-                       "INSERT INTO MontReg (Regnr, Land, Aarstal, Regent, Legering, Jubilaeum, Motiv) VALUES "
-                       "(1,'Danmark',1876,'Christian IX','Sølv','Nej','A'), (2,'Sverige',1906,'Oscar II','Guld','Nej','B'),"
-                       "(3,'Østrig',1916,'Franz Joseph','Sølv','Ja','C'), (4,'Danmark',1960,'Frederik IX','Sølv','Nej','D'),"
-                       "(5,'Danmark',1876,'Christian IX','Sølv','Nej','E'), (6,'Sverige',1862,'Karl XV','Sølv','Nej','F')");
+        orv::test::sql(
+            m_folder, "MontReg.DB",
+            "INSERT INTO MontReg (Regnr, Land, Aarstal, Regent, Legering, Jubilaeum, Motiv) VALUES "
+            "(1,'Danmark',1876,'Christian IX','Sølv','Nej','A'), (2,'Sverige',1906,'Oscar II','Guld','Nej','B'),"
+            "(3,'Østrig',1916,'Franz Joseph','Sølv','Ja','C'), (4,'Danmark',1960,'Frederik IX','Sølv','Nej','D'),"
+            "(5,'Danmark',1876,'Christian IX','Sølv','Nej','E'), (6,'Sverige',1862,'Karl XV','Sølv','Nej','F')");
     }
     void cleanup()
     {
@@ -74,7 +72,8 @@ private slots:
         QTest::addColumn<QString>("sortButton");
         QTest::addColumn<QStringList>("keystrokes");
         QTest::addColumn<QList<int>>("coins"); // the overview's coin after each keystroke
-        QTest::newRow("ark finds Danmark") << "LandIndexBtn" << QStringList({"a", "ar", "ark"}) << QList<int>({1, 1, 1});
+        QTest::newRow("ark finds Danmark")
+            << "LandIndexBtn" << QStringList({"a", "ar", "ark"}) << QList<int>({1, 1, 1});
         QTest::newRow("second letter searches again")
             << "LandIndexBtn" << QStringList({"s", "sv"}) << QList<int>({2, 2});
         QTest::newRow("Danish letters in any case") << "LandIndexBtn" << QStringList({"øs"}) << QList<int>({3});

@@ -3,9 +3,10 @@
 // both pictures, the regent and alloy lists; the input that is refused and
 // what stays entered then; and all of it found again after a restart.
 
-#include "tests/recordinganswerer.h"
 #include "app/Data.h"
 #include "app/Unit1.h"
+#include "app/startup.h"
+#include "platform/controls/basicwidgets.h"
 #include "platform/controls/dbcheckbox.h"
 #include "platform/controls/dbedit.h"
 #include "platform/controls/dbgrid.h"
@@ -15,9 +16,8 @@
 #include "platform/controls/dbnavigator.h"
 #include "platform/controls/dbradiogroup.h"
 #include "platform/controls/dbtext.h"
-#include "platform/controls/basicwidgets.h"
 #include "platform/controls/dialogs.h"
-#include "app/startup.h"
+#include "tests/recordinganswerer.h"
 #include "tests/testsupport.h"
 #include "tests/windowfixture.h"
 
@@ -193,10 +193,7 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        orv::app::setUpApplication();
-    }
+    void initTestCase() { orv::app::setUpApplication(); }
     void init()
     {
         m_answers = new Answers;

@@ -4,14 +4,14 @@
 // their text, controls that fill their parent are left to their alignment.
 
 #include "app/Unit1.h"
+#include "app/resizer.h"
+#include "app/startup.h"
 #include "platform/controls/alignment.h"
+#include "platform/controls/basicwidgets.h"
 #include "platform/controls/dbedit.h"
 #include "platform/controls/dbgrid.h"
 #include "platform/controls/dbtext.h"
-#include "platform/controls/basicwidgets.h"
-#include "app/resizer.h"
 #include "platform/controls/shadowlabel.h"
-#include "app/startup.h"
 
 #include <QGroupBox>
 #include <QTabWidget>
@@ -87,7 +87,8 @@ private slots:
         QCOMPARE(resizer->records().at(0).bounds, title);
         // Labels and data texts keep their width; everything else scales it.
         for (const TFormResizer::Record &r : resizer->records()) {
-            const bool label = qobject_cast<orv::ctl::AutoSizeLabel *>(r.control) || qobject_cast<orv::ctl::DBText *>(r.control);
+            const bool label
+                = qobject_cast<orv::ctl::AutoSizeLabel *>(r.control) || qobject_cast<orv::ctl::DBText *>(r.control);
             QVERIFY2(r.scalesWidth == !label, qPrintable(r.control->objectName()));
             QCOMPARE(r.windowSize, QSize(1024, 768));
         }

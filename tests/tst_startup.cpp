@@ -1,9 +1,9 @@
-#include "tests/recordinganswerer.h"
 #include "app/Data.h"
 #include "app/Unit1.h"
-#include "platform/controls/dialogs.h"
 #include "app/localization.h"
 #include "app/startup.h"
+#include "platform/controls/dialogs.h"
+#include "tests/recordinganswerer.h"
 #include "tests/testsupport.h"
 #include "tests/windowfixture.h"
 
@@ -25,14 +25,8 @@ private:
     TForm1 *m_form = nullptr;
     TDM *m_dm = nullptr;
 
-    void setSettings(const QString &values)
-    {
-        orv::test::sql(m_folder, "Config.DB", "DELETE FROM Config;" + values);
-    }
-    void start()
-    {
-        orv::test::openWindow(m_form, m_dm, m_folder);
-    }
+    void setSettings(const QString &values) { orv::test::sql(m_folder, "Config.DB", "DELETE FROM Config;" + values); }
+    void start() { orv::test::openWindow(m_form, m_dm, m_folder); }
     QString settings()
     {
         return orv::test::sqlText(m_folder, "Config.DB",
@@ -53,10 +47,7 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        orv::app::setUpApplication();
-    }
+    void initTestCase() { orv::app::setUpApplication(); }
     void init()
     {
         m_dir = new QTemporaryDir;
@@ -88,8 +79,8 @@ private slots:
         RecordingAnswerer answers;
         setSettings("INSERT INTO Config VALUES (600, 800, 0)");
         start();
-        for (orv::db::TableCursor *c : {&m_dm->ConfigTable, &m_dm->LandTable, &m_dm->RegentTable,
-                                        &m_dm->LegeringTable, &m_dm->MontTable, &m_dm->MontAllTable})
+        for (orv::db::TableCursor *c : {&m_dm->ConfigTable, &m_dm->LandTable, &m_dm->RegentTable, &m_dm->LegeringTable,
+                                        &m_dm->MontTable, &m_dm->MontAllTable})
             QVERIFY2(c->isOpen(), qPrintable(c->name()));
         QCOMPARE(m_form->size(), QSize(800, 600));
         QCOMPARE(m_form->QLanguageSource1->activeIndex(), 0);
@@ -128,7 +119,8 @@ private slots:
         QTest::addColumn<int>("language");
         QTest::addColumn<bool>("firstCountryHasCoins");
         QTest::addColumn<QString>("hint");
-        const QString danish = "Inden du anvender programmet, vil det være en god ide, at læse vejledningen til programmet";
+        const QString danish
+            = "Inden du anvender programmet, vil det være en god ide, at læse vejledningen til programmet";
         QTest::newRow("coins: no hint") << -1 << true << "";
         QTest::newRow("Danish") << -1 << false << danish;
         QTest::newRow("English") << 0 << false

@@ -76,16 +76,26 @@ private slots:
         QTest::addColumn<bool>("ok");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
-        QTest::newRow("plain") << "Land = 'Danmark'" << true << "Land" << "Danmark";
-        QTest::newRow("no blanks") << "Aarstal='1900'" << true << "Aarstal" << "1900";
-        QTest::newRow("empty value") << "Regent = ''" << true << "Regent" << "";
-        QTest::newRow("doubled apostrophe") << "Land = 'Côte d''Ivoire'" << true << "Land" << "Côte d'Ivoire";
-        QTest::newRow("blank text is no filter") << "   " << true << "" << "";
-        QTest::newRow("lone apostrophe") << "Land = 'Côte d'Ivoire'" << false << "" << "";
-        QTest::newRow("unclosed") << "Land = 'Danmark" << false << "" << "";
-        QTest::newRow("no operator") << "Land 'Danmark'" << false << "" << "";
-        QTest::newRow("unquoted") << "Land = Danmark" << false << "" << "";
-        QTest::newRow("no field") << "= 'x'" << false << "" << "";
+        QTest::newRow("plain") << "Land = 'Danmark'" << true << "Land"
+                               << "Danmark";
+        QTest::newRow("no blanks") << "Aarstal='1900'" << true << "Aarstal"
+                                   << "1900";
+        QTest::newRow("empty value") << "Regent = ''" << true << "Regent"
+                                     << "";
+        QTest::newRow("doubled apostrophe") << "Land = 'Côte d''Ivoire'" << true << "Land"
+                                            << "Côte d'Ivoire";
+        QTest::newRow("blank text is no filter") << "   " << true << ""
+                                                 << "";
+        QTest::newRow("lone apostrophe") << "Land = 'Côte d'Ivoire'" << false << ""
+                                         << "";
+        QTest::newRow("unclosed") << "Land = 'Danmark" << false << ""
+                                  << "";
+        QTest::newRow("no operator") << "Land 'Danmark'" << false << ""
+                                     << "";
+        QTest::newRow("unquoted") << "Land = Danmark" << false << ""
+                                  << "";
+        QTest::newRow("no field") << "= 'x'" << false << ""
+                                  << "";
     }
     void filterParser()
     {
@@ -110,8 +120,7 @@ private slots:
     {
         auto land = cursor("LandTable", "MontLand.DB");
         land->open();
-        QCOMPARE(column(*land, "Land"),
-                 QStringList({"Danmark", "england", "Sverige", "Zambia", "Østrig", "Åland"}));
+        QCOMPARE(column(*land, "Land"), QStringList({"Danmark", "england", "Sverige", "Zambia", "Østrig", "Åland"}));
         QCOMPARE(land->recNo(), 0);
         QCOMPARE(land->recordCount(), 6);
     }
@@ -281,14 +290,22 @@ private slots:
         QCOMPARE(all->state(), State::Edit);
         if (assign)
             all->setFieldText("Motiv", "Rigsvåben");
-        if (move == "first") all->first();
-        else if (move == "prior") all->prior();
-        else if (move == "next") all->next();
-        else if (move == "last") all->last();
-        else if (move == "locate") all->locate("Regnr", {"5"});
-        else if (move == "filter") all->setFilter("Land = 'Sverige'");
-        else if (move == "filtered") all->setFiltered(false);
-        else if (move == "index") all->setIndexName("IndexAar");
+        if (move == "first")
+            all->first();
+        else if (move == "prior")
+            all->prior();
+        else if (move == "next")
+            all->next();
+        else if (move == "last")
+            all->last();
+        else if (move == "locate")
+            all->locate("Regnr", {"5"});
+        else if (move == "filter")
+            all->setFilter("Land = 'Sverige'");
+        else if (move == "filtered")
+            all->setFiltered(false);
+        else if (move == "index")
+            all->setIndexName("IndexAar");
         QCOMPARE(all->state(), State::Browse);
         QCOMPARE(posts, assign ? 1 : 0);
         QCOMPARE(orv::test::sqlText(m_folder, "MontReg.DB", "SELECT coalesce(Motiv,'') FROM MontReg WHERE Regnr=2"),
@@ -434,9 +451,15 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
-        QTest::newRow("letters in a year") << "Aarstal" << "19x0" << "'19x0' is not a valid integer value";
-        QTest::newRow("decimal count") << "Antal" << "1.5" << "'1.5' is not a valid integer value";
-        QTest::newRow("too long") << "Vaerdi1" << "1+-" << "too long for field 'Vaerdi1'";
+        QTest::newRow("letters in a year") << "Aarstal"
+                                           << "19x0"
+                                           << "'19x0' is not a valid integer value";
+        QTest::newRow("decimal count") << "Antal"
+                                       << "1.5"
+                                       << "'1.5' is not a valid integer value";
+        QTest::newRow("too long") << "Vaerdi1"
+                                  << "1+-"
+                                  << "too long for field 'Vaerdi1'";
     }
     void badValuesAreRefused()
     {
@@ -457,7 +480,8 @@ private slots:
         QCOMPARE(all->state(), State::Edit);
         QCOMPARE(all->fieldText("Motiv"), QString("kept"));
         all->post();
-        QCOMPARE(orv::test::sqlText(m_folder, "MontReg.DB", "SELECT Motiv FROM MontReg WHERE Regnr=1"), QString("kept"));
+        QCOMPARE(orv::test::sqlText(m_folder, "MontReg.DB", "SELECT Motiv FROM MontReg WHERE Regnr=1"),
+                 QString("kept"));
     }
 
     void keyViolationKeepsTheRowInserting()
@@ -512,9 +536,7 @@ private slots:
         all->setIndexName("IndexAar");
         all->open();
         const int regent = all->fieldIndex("Regent");
-        auto contains = [](const QString &key) {
-            return [key](QStringView text) { return text.contains(key); };
-        };
+        auto contains = [](const QString &key) { return [key](QStringView text) { return text.contains(key); }; };
         QCOMPARE(all->findRow(regent, contains("Christian"), 0), 1); // 1888 before 1920
         QCOMPARE(all->findRow(regent, contains("Christian"), 2), 3);
         QCOMPARE(all->findRow(regent, contains("Christian"), 4), -1);
@@ -583,11 +605,16 @@ private slots:
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("message");
-        QTest::newRow("missing folder") << "folder" << "Path not found";
-        QTest::newRow("missing file") << "missing" << "Table does not exist";
-        QTest::newRow("not a database") << "garbage" << "not a table file";
-        QTest::newRow("another table") << "other" << "holds no table MontLand";
-        QTest::newRow("empty file") << "empty" << "holds no table MontLand";
+        QTest::newRow("missing folder") << "folder"
+                                        << "Path not found";
+        QTest::newRow("missing file") << "missing"
+                                      << "Table does not exist";
+        QTest::newRow("not a database") << "garbage"
+                                        << "not a table file";
+        QTest::newRow("another table") << "other"
+                                       << "holds no table MontLand";
+        QTest::newRow("empty file") << "empty"
+                                    << "holds no table MontLand";
     }
     void tableFileFaults()
     {
@@ -655,7 +682,8 @@ private slots:
             land->post();
             QFAIL("saved into a read-only folder");
         } catch (const Error &e) {
-            QVERIFY2(e.message().startsWith("Cannot write to the table file") || e.message().contains("cannot be opened for writing"),
+            QVERIFY2(e.message().startsWith("Cannot write to the table file")
+                         || e.message().contains("cannot be opened for writing"),
                      qPrintable(e.message()));
             QVERIFY(e.message().contains("MontLand.DB"));
         }

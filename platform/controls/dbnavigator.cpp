@@ -19,8 +19,8 @@ const char *const kButtonNames[DBNavigator::ButtonCount]
 // platform's Danish words, like the rest of its dialogs.
 QString spokenName(int button)
 {
-    static const char *const names[DBNavigator::ButtonCount] = {"Første", "Forrige", "Næste", "Sidste", "Ny",
-                                                                 "Slet",   "Ret",     "Gem",   "Fortryd", "Opdater"};
+    static const char *const names[DBNavigator::ButtonCount]
+        = {"Første", "Forrige", "Næste", "Sidste", "Ny", "Slet", "Ret", "Gem", "Fortryd", "Opdater"};
     return QString::fromUtf8(names[button]);
 }
 

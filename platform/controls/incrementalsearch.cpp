@@ -93,8 +93,7 @@ bool IncrementalSearch::run(const QString &key, const QString &field, int fromRo
     const QString upperKey = m_lastKey;
     const int from = fromRowOffset == 0 ? 0 : m_cursor->recNo() + fromRowOffset;
     const int found = m_cursor->findRow(
-        index, [&upperKey](QStringView text) { return containsUpper(text, upperKey); },
-        from);
+        index, [&upperKey](QStringView text) { return containsUpper(text, upperKey); }, from);
     if (found < 0)
         return false;
     m_cursor->moveTo(found);

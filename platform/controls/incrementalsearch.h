@@ -48,7 +48,7 @@ private:
     bool run(const QString &key, const QString &field, int fromRowOffset);
 
     orv::db::TableCursor *m_cursor = nullptr;
-    QString m_lastKey;   // upper case
+    QString m_lastKey; // upper case
     QString m_lastField; // upper case
 };
 

@@ -48,27 +48,73 @@ char32_t weight(char32_t c)
     if (c < 0x80)
         return (c >= U'A' && c <= U'Z') ? c + 32 : c;
     switch (c) {
-    case U'Æ': case U'æ': case U'Ä': case U'ä':
+    case U'Æ':
+    case U'æ':
+    case U'Ä':
+    case U'ä':
         return kAE;
-    case U'Ø': case U'ø': case U'Ö': case U'ö':
+    case U'Ø':
+    case U'ø':
+    case U'Ö':
+    case U'ö':
         return kOE;
-    case U'Å': case U'å':
+    case U'Å':
+    case U'å':
         return kAA;
-    case U'À': case U'Á': case U'Â': case U'Ã': case U'à': case U'á': case U'â': case U'ã':
+    case U'À':
+    case U'Á':
+    case U'Â':
+    case U'Ã':
+    case U'à':
+    case U'á':
+    case U'â':
+    case U'ã':
         return U'a';
-    case U'Ç': case U'ç':
+    case U'Ç':
+    case U'ç':
         return U'c';
-    case U'È': case U'É': case U'Ê': case U'Ë': case U'è': case U'é': case U'ê': case U'ë':
+    case U'È':
+    case U'É':
+    case U'Ê':
+    case U'Ë':
+    case U'è':
+    case U'é':
+    case U'ê':
+    case U'ë':
         return U'e';
-    case U'Ì': case U'Í': case U'Î': case U'Ï': case U'ì': case U'í': case U'î': case U'ï':
+    case U'Ì':
+    case U'Í':
+    case U'Î':
+    case U'Ï':
+    case U'ì':
+    case U'í':
+    case U'î':
+    case U'ï':
         return U'i';
-    case U'Ñ': case U'ñ':
+    case U'Ñ':
+    case U'ñ':
         return U'n';
-    case U'Ò': case U'Ó': case U'Ô': case U'Õ': case U'ò': case U'ó': case U'ô': case U'õ':
+    case U'Ò':
+    case U'Ó':
+    case U'Ô':
+    case U'Õ':
+    case U'ò':
+    case U'ó':
+    case U'ô':
+    case U'õ':
         return U'o';
-    case U'Ù': case U'Ú': case U'Û': case U'ù': case U'ú': case U'û':
+    case U'Ù':
+    case U'Ú':
+    case U'Û':
+    case U'ù':
+    case U'ú':
+    case U'û':
         return U'u';
-    case U'Ü': case U'ü': case U'Ý': case U'ý': case U'ÿ':
+    case U'Ü':
+    case U'ü':
+    case U'Ý':
+    case U'ý':
+    case U'ÿ':
         return U'y';
     case U'ß':
         return U's';

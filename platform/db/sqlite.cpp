@@ -140,8 +140,8 @@ Statement::Statement(const Connection &conn, const QString &sql)
     : m_db(conn.handle())
 {
     const QByteArray text = sql.toUtf8();
-    const int rc = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &m_stmt,
-                                      nullptr);
+    const int rc
+        = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr);
     if (rc != SQLITE_OK) {
         m_stmt = nullptr;
         throw SqliteError(sqlite3_extended_errcode(m_db), nativeError(m_db));

@@ -5,8 +5,8 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSet>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <sqlite3.h>
 
@@ -29,7 +29,7 @@ QString quoteIdent(const QString &name)
 bool isBlank(const QVariant &v)
 {
     return v.isNull() || !v.isValid() || (v.typeId() == QMetaType::QString && v.toString().isEmpty())
-        || (v.typeId() == QMetaType::QByteArray && v.toByteArray().isEmpty());
+           || (v.typeId() == QMetaType::QByteArray && v.toByteArray().isEmpty());
 }
 
 QString variantText(const QVariant &v)
@@ -107,7 +107,8 @@ void TableCursor::failSql(const std::exception &error, const char *action) const
     case SQLITE_NOTADB:
         fail(QStringLiteral("Corrupt table or not a table file. File: %1").arg(file));
     case SQLITE_IOERR:
-        fail(QStringLiteral("Cannot %1 the table file %2: a disk error occurred").arg(QString::fromLatin1(action), file));
+        fail(QStringLiteral("Cannot %1 the table file %2: a disk error occurred")
+                 .arg(QString::fromLatin1(action), file));
     default:
         fail(QStringLiteral("Cannot %1 the table file %2: %3").arg(QString::fromLatin1(action), file, native));
     }
@@ -306,7 +307,7 @@ QString TableCursor::orderClause() const
             while (info.step()) {
                 if (info.columnInt(5) == 1 && !info.columnIsNull(2))
                     columns << quoteIdent(info.columnText(2)) + collation(info.columnText(4))
-                            + (info.columnInt(3) ? QStringLiteral(" DESC") : QString());
+                                   + (info.columnInt(3) ? QStringLiteral(" DESC") : QString());
             }
             if (columns.isEmpty())
                 fail(QStringLiteral("Index does not exist. Index: %1").arg(m_indexName));
@@ -326,7 +327,8 @@ QString TableCursor::orderClause() const
 void TableCursor::reload(qint64 keepRowId, int fallbackPos)
 {
     QVariantList binds;
-    const QString sql = QStringLiteral("SELECT rowid FROM %1%2%3").arg(quoteIdent(m_table), whereClause(binds), orderClause());
+    const QString sql
+        = QStringLiteral("SELECT rowid FROM %1%2%3").arg(quoteIdent(m_table), whereClause(binds), orderClause());
     std::vector<qint64> ids;
     try {
         Statement stmt(*m_conn, sql);
@@ -522,12 +524,14 @@ bool TableCursor::locate(const QString &fieldList, const QStringList &values)
             binds << values.at(i);
         }
     }
-    where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + parts.join(QStringLiteral(" AND "));
+    where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND "))
+             + parts.join(QStringLiteral(" AND "));
 
     // The first row that matches, in this cursor's order.
     qint64 match = 0;
     try {
-        Statement stmt(*m_conn, QStringLiteral("SELECT rowid FROM %1%2%3 LIMIT 1").arg(quoteIdent(m_table), where, orderClause()));
+        Statement stmt(
+            *m_conn, QStringLiteral("SELECT rowid FROM %1%2%3 LIMIT 1").arg(quoteIdent(m_table), where, orderClause()));
         for (int i = 0; i < binds.size(); ++i)
             stmt.bind(i + 1, binds.at(i));
         if (stmt.step()) {
@@ -560,9 +564,9 @@ int TableCursor::findRow(int index, const std::function<bool(QStringView)> &matc
         // One pass in this cursor's order reads the field of every shown row
         // into one buffer; no text of its own per row.
         QVariantList binds;
-        const QString sql = QStringLiteral("SELECT rowid, %1 FROM %2%3%4")
-                                .arg(quoteIdent(m_fields.at(index).name), quoteIdent(m_table), whereClause(binds),
-                                     orderClause());
+        const QString sql
+            = QStringLiteral("SELECT rowid, %1 FROM %2%3%4")
+                  .arg(quoteIdent(m_fields.at(index).name), quoteIdent(m_table), whereClause(binds), orderClause());
         std::vector<qint64> ids;
         QString text;
         std::vector<qsizetype> start;
@@ -965,11 +969,11 @@ void TableCursor::post()
     qint64 rowId = currentRowId();
     try {
         if (m_state == State::Insert) {
-            const QString sql = cols.isEmpty()
-                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdent(m_table))
-                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(quoteIdent(m_table), cols.join(QStringLiteral(", ")),
-                           QStringList(cols.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+            const QString sql
+                = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdent(m_table))
+                                 : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                       .arg(quoteIdent(m_table), cols.join(QStringLiteral(", ")),
+                                            QStringList(cols.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
             Statement stmt(*m_conn, sql);
             for (int i = 0; i < values.size(); ++i)
                 stmt.bind(i + 1, values.at(i));

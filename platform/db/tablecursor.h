@@ -73,12 +73,12 @@ public:
     void last();
     void moveTo(int row); // 0-based among the rows shown
     bool isFirst() const; // on the first row, or no row at all
-    bool isLast() const;  // on the last row, or no row at all
+    bool isLast() const; // on the last row, or no row at all
     bool isEmpty() const { return rowCount() == 0; }
     int recNo() const { return m_pos; } // -1 without a row
-    int rowCount() const;               // rows shown, a row being inserted included
-    int recordCount() const;            // rows shown by the table, without a new row
-    qint64 currentRowId() const;        // 0 for a new or no row
+    int rowCount() const; // rows shown, a row being inserted included
+    int recordCount() const; // rows shown by the table, without a new row
+    qint64 currentRowId() const; // 0 for a new or no row
 
     void insert(); // a new row before the current one
     void append(); // a new row after the last one
@@ -149,7 +149,7 @@ public:
 signals:
     void stateChanged();
     void dataSetChanged(); // opened, closed, reordered, refiltered or reloaded
-    void scrolled();       // another row became current
+    void scrolled(); // another row became current
     void recordChanged(const QString &field); // empty: the whole current row
 
 private:
@@ -198,7 +198,7 @@ private:
     int m_pos = -1;
     int m_insertReturn = -1; // the row that was current when inserting began
 
-    QVector<QVariant> m_buffer;   // current row, blobs as loaded
+    QVector<QVariant> m_buffer; // current row, blobs as loaded
     QVector<bool> m_blobLoaded;
     QVector<QVariant> m_original; // current row as stored, while editing
     QSet<int> m_assigned;

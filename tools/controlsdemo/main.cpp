@@ -10,6 +10,8 @@
 //   delete  the navigator's Slet: the question
 //   grid    the alloy grid editing a cell of a new row
 
+#include "collection/generator.h"
+#include "collection/schema.h"
 #include "platform/controls/datasource.h"
 #include "platform/controls/dbcheckbox.h"
 #include "platform/controls/dbedit.h"
@@ -22,8 +24,6 @@
 #include "platform/controls/dbtext.h"
 #include "platform/controls/dialogs.h"
 #include "platform/db/error.h"
-#include "collection/generator.h"
-#include "collection/schema.h"
 #include "platform/db/tablecursor.h"
 
 #include <QApplication>

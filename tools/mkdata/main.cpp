@@ -2,9 +2,9 @@
 // files with their indexes and the settings row - and optionally fills it
 // with a sample collection or with many coin records for benchmarks.
 
-#include "platform/db/error.h"
 #include "collection/generator.h"
 #include "collection/schema.h"
+#include "platform/db/error.h"
 
 #include <QCoreApplication>
 #include <QDir>
