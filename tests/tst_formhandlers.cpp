@@ -17,9 +17,11 @@
 #include "tests/windowfixture.h"
 
 #include <QAction>
+#include <QDir>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QtTest>
+#include <memory>
 
 using orv::ctl::RecordingAnswerer;
 using orv::db::TableCursor;
@@ -29,7 +31,7 @@ class TestFormHandlers : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir *m_dir = nullptr;
+    std::unique_ptr<orv::test::WindowFixture> m_fx;
     QString m_folder;
     TForm1 *m_form = nullptr;
     TDM *m_dm = nullptr;
@@ -37,7 +39,9 @@ private:
 
     void start(bool onDanmark = true)
     {
-        orv::test::openWindow(m_form, m_dm, m_folder);
+        m_fx->open();
+        m_form = m_fx->form();
+        m_dm = m_fx->dm();
         QVERIFY(QTest::qWaitForWindowExposed(m_form));
         // Danmark's first coin is the one the coin record tab shows.
         if (onDanmark)
@@ -81,8 +85,8 @@ private slots:
     void init()
     {
         m_answers = new RecordingAnswerer;
-        m_dir = new QTemporaryDir;
-        m_folder = orv::test::makeCollection(*m_dir);
+        m_fx = std::make_unique<orv::test::WindowFixture>();
+        m_folder = m_fx->folder();
         orv::test::sql(m_folder, "Config.DB", "INSERT INTO Config VALUES (768, 1024, -1)");
         orv::test::sql(m_folder, "MontLand.DB",
                        "INSERT INTO MontLand (Land, Enhed1, Enhed2) VALUES ('Danmark','Krone','Øre'),"
@@ -98,8 +102,10 @@ private slots:
     }
     void cleanup()
     {
-        orv::test::closeWindow(m_form, m_dm);
-        delete m_dir;
+        m_fx->close();
+        m_form = nullptr;
+        m_dm = nullptr;
+        m_fx.reset();
         delete m_answers;
     }
 

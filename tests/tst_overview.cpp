@@ -13,10 +13,12 @@
 #include "tests/windowfixture.h"
 
 #include "platform/controls/dbgrid.h"
+#include <QDir>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QtTest>
+#include <memory>
 
 using orv::ctl::RecordingAnswerer;
 
@@ -25,7 +27,7 @@ class TestOverview : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir *m_dir = nullptr;
+    std::unique_ptr<orv::test::WindowFixture> m_fx;
     QString m_folder;
     TForm1 *m_form = nullptr;
     TDM *m_dm = nullptr;
@@ -33,7 +35,9 @@ private:
 
     void start()
     {
-        orv::test::openWindow(m_form, m_dm, m_folder);
+        m_fx->open();
+        m_form = m_fx->form();
+        m_dm = m_fx->dm();
         QVERIFY(QTest::qWaitForWindowExposed(m_form));
         m_answers->clear();
     }
@@ -45,8 +49,8 @@ private slots:
     void init()
     {
         m_answers = new RecordingAnswerer;
-        m_dir = new QTemporaryDir;
-        m_folder = orv::test::makeCollection(*m_dir);
+        m_fx = std::make_unique<orv::test::WindowFixture>();
+        m_folder = m_fx->folder();
         orv::test::sql(m_folder, "MontLand.DB",
                        "INSERT INTO MontLand (Land) VALUES ('Danmark'), ('Sverige'), ('Østrig')");
         // Two Danish coins (1 and 5) agree in the five fields the jump once used.
@@ -59,8 +63,10 @@ private slots:
     }
     void cleanup()
     {
-        orv::test::closeWindow(m_form, m_dm);
-        delete m_dir;
+        m_fx->close();
+        m_form = nullptr;
+        m_dm = nullptr;
+        m_fx.reset();
         delete m_answers;
     }
 

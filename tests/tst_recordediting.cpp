@@ -22,12 +22,14 @@
 #include "tests/windowfixture.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QImageReader>
 #include <QLineEdit>
 #include <QPainter>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QtTest>
+#include <memory>
 
 using orv::ctl::DBNavigator;
 using orv::ctl::DialogRequest;
@@ -77,7 +79,7 @@ class TestRecordEditing : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir *m_dir = nullptr;
+    std::unique_ptr<orv::test::WindowFixture> m_fx;
     QString m_folder;
     TForm1 *m_form = nullptr;
     TDM *m_dm = nullptr;
@@ -86,7 +88,9 @@ private:
     // The window on the collection, active, showing Danmark's first coin.
     void start(const QString &country = "Danmark")
     {
-        orv::test::openWindow(m_form, m_dm, m_folder);
+        m_fx->open();
+        m_form = m_fx->form();
+        m_dm = m_fx->dm();
         QApplication::setActiveWindow(m_form);
         QVERIFY(QTest::qWaitForWindowActive(m_form));
         m_answers->clear(); // the first-run hint for the first country, which has no coins
@@ -96,7 +100,9 @@ private:
     void restart(const QString &country)
     {
         m_form->close();
-        orv::test::closeWindow(m_form, m_dm);
+        m_fx->close();
+        m_form = nullptr;
+        m_dm = nullptr;
         start(country);
     }
     void clickTab(QWidget *sheet) { m_form->PageControl1->setCurrentWidget(sheet); }
@@ -179,7 +185,7 @@ private:
     }
     QString pictureFile(const QString &name, const QImage &picture)
     {
-        const QString path = m_dir->filePath(name);
+        const QString path = QDir(m_fx->path()).filePath(name);
         if (!picture.save(path, nullptr, 95))
             qWarning("cannot write %s", qPrintable(path));
         return path;
@@ -197,8 +203,8 @@ private slots:
     void init()
     {
         m_answers = new Answers;
-        m_dir = new QTemporaryDir;
-        m_folder = orv::test::makeCollection(*m_dir);
+        m_fx = std::make_unique<orv::test::WindowFixture>();
+        m_folder = m_fx->folder();
         orv::test::sql(m_folder, "MontLand.DB",
                        "INSERT INTO MontLand (Land, Enhed1, Enhed2, Notater) VALUES"
                        " ('Danmark','Krone','Øre','Danske mønter'), ('Sverige','Krona','Öre','Svenske mønter'),"
@@ -218,8 +224,10 @@ private slots:
     }
     void cleanup()
     {
-        orv::test::closeWindow(m_form, m_dm);
-        delete m_dir;
+        m_fx->close();
+        m_form = nullptr;
+        m_dm = nullptr;
+        m_fx.reset();
         delete m_answers;
     }
 
@@ -737,7 +745,7 @@ private slots:
         QFETCH(QString, kind);
         const QImage shown = patterned(QSize(60, 60), 7);
         setStoredPicture("Billede", 1, shown);
-        const QString path = m_dir->filePath("forside.bmp");
+        const QString path = QDir(m_fx->path()).filePath("forside.bmp");
         if (kind == "vanished") {
             QVERIFY(patterned(QSize(30, 30), 3).save(path));
             m_answers->onFile = [](const QString &file) { QFile::remove(file); };

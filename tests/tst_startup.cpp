@@ -8,9 +8,11 @@
 #include "tests/windowfixture.h"
 
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QTabWidget>
 #include <QtTest>
+#include <memory>
 
 using orv::ctl::DialogRequest;
 using orv::ctl::RecordingAnswerer;
@@ -20,13 +22,18 @@ class TestStartup : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir *m_dir = nullptr;
+    std::unique_ptr<orv::test::WindowFixture> m_fx;
     QString m_folder;
     TForm1 *m_form = nullptr;
     TDM *m_dm = nullptr;
 
     void setSettings(const QString &values) { orv::test::sql(m_folder, "Config.DB", "DELETE FROM Config;" + values); }
-    void start() { orv::test::openWindow(m_form, m_dm, m_folder); }
+    void start()
+    {
+        m_fx->open();
+        m_form = m_fx->form();
+        m_dm = m_fx->dm();
+    }
     QString settings()
     {
         return orv::test::sqlText(m_folder, "Config.DB",
@@ -50,15 +57,17 @@ private slots:
     void initTestCase() { orv::app::setUpApplication(); }
     void init()
     {
-        m_dir = new QTemporaryDir;
-        m_folder = orv::test::makeCollection(*m_dir);
+        m_fx = std::make_unique<orv::test::WindowFixture>();
+        m_folder = m_fx->folder();
         orv::test::sql(m_folder, "MontLand.DB", "INSERT INTO MontLand (Land) VALUES ('Danmark'), ('Sverige')");
         orv::test::sql(m_folder, "MontReg.DB", "INSERT INTO MontReg (Regnr, Land) VALUES (1, 'Danmark')");
     }
     void cleanup()
     {
-        orv::test::closeWindow(m_form, m_dm);
-        delete m_dir;
+        m_fx->close();
+        m_form = nullptr;
+        m_dm = nullptr;
+        m_fx.reset();
     }
 
     void designFrame()
@@ -143,7 +152,7 @@ private slots:
         setSettings(QString("INSERT INTO Config VALUES (768, 1024, %1)").arg(language));
         RecordingAnswerer answers;
         bool visibleDuringHint = true;
-        answers.onRequest = [&](const DialogRequest &) { visibleDuringHint = m_form->isVisible(); };
+        answers.onRequest = [&](const DialogRequest &) { visibleDuringHint = m_fx->form()->isVisible(); };
         start();
         if (hint.isEmpty()) {
             QVERIFY(answers.requests.isEmpty());
