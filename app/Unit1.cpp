@@ -111,10 +111,6 @@ TForm1::TForm1(QWidget *parent)
 {
     Q_INIT_RESOURCE(icons);
     setObjectName(QStringLiteral("Form1"));
-    // A sizeable frame whose title bar has the system menu and the close box
-    // only: no minimise or maximise box.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint);
     buildDesign();
     FormCreate();
 }
