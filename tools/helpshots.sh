@@ -167,6 +167,13 @@ shoot_language() { # help folder, language index
     stop_all
 }
 
+# The tool bar's pictures and the program icon, shared by all languages.
+mkdir -p resources/Help/img
+for icon in globe regent calendar flask sheets printer door; do
+    cp "resources/icons/$icon-32.png" resources/Help/img/
+done
+cp resources/icons/coins-48.png resources/Help/img/
+
 shoot_language Dansk -1
 shoot_language Engelsk 0
 shoot_language Norsk 1
@@ -175,11 +182,11 @@ shoot_language Tysk 3
 
 if command -v pngquant >/dev/null; then
     say "making the pictures small"
-    for png in resources/Help/*/img/*.png; do
+    for png in resources/Help/*/img/*.png resources/Help/img/*.png; do
         pngquant --force --skip-if-larger --quality=70-95 --strip --output "$png" -- "$png" || true
     done
 fi
 if command -v optipng >/dev/null; then
-    optipng -quiet -o2 -strip all resources/Help/*/img/*.png
+    optipng -quiet -o2 -strip all resources/Help/*/img/*.png resources/Help/img/*.png
 fi
 say "done: $(du -ch resources/Help/*/img/*.png | tail -n1 | cut -f1) of pictures in resources/Help/*/img"
