@@ -69,8 +69,13 @@ shot_window() {
 # A part of the screen, given relative to the top left corner of the main
 # window's inside area (menus are windows of their own, so they are taken
 # from the screen).
-shot_area() { # name width height
-    import -window root -crop "$2x$3+${AREA_X}+${AREA_Y}" +repage "$OUT/$1.png"
+shot_area() { # name width height [left top]
+    import -window root -crop "$2x$3+$((AREA_X + ${4:-0}))+$((AREA_Y + ${5:-0}))" +repage "$OUT/$1.png"
+}
+
+# The upper part of the main window, scaled like the whole window.
+shot_window_top() { # name height
+    import -window root -crop "1024x$2+${AREA_X}+${AREA_Y}" +repage -resize "${WIDTH}x" "$OUT/$1.png"
 }
 
 # Opens the n-th menu of the menu bar (0 = the first) from the keyboard.
@@ -133,7 +138,7 @@ shoot_language() { # help folder, language index
     keys ctrl+Tab
     shot_window overview
     # The tool bar and the search row, at full size.
-    shot_area toolbar 350 90
+    shot_area toolbar 340 62 0 19
     keys ctrl+Tab
     shot_window misc
 
@@ -142,9 +147,9 @@ shoot_language() { # help folder, language index
     # The third button of the tool bar: sort by year. It puts the typing
     # position into the search box.
     click_at 90 33
-    xdotool type --delay 150 1960
+    xdotool type --delay 150 1914
     sleep 1
-    shot_window search
+    shot_window_top search 320
 
     say "$folder: menus"
     xdotool mousemove --window "$WIN" 500 500 click 1
@@ -161,7 +166,7 @@ shoot_language() { # help folder, language index
     shot_area menu-selection 460 178
     close_menus
     open_menu 3
-    shot_area menu-help 620 125
+    shot_area menu-help 540 125
     close_menus
 
     stop_all
