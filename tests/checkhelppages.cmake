@@ -63,10 +63,34 @@ foreach(page IN LISTS pages)
   endforeach()
 
   # Every picture has a text for readers who do not see it.
+  # Every picture has a text for readers who do not see it, and the size the
+  # page gives a PNG picture has the picture's real shape and is no larger
+  # than the picture (pictures made again after a change of the window may
+  # have grown or shrunk).
   string(REGEX MATCHALL "<img [^>]*>" images "${text}")
   foreach(image IN LISTS images)
     if(NOT image MATCHES " alt=\"")
       problem("${page}: a picture without alt text: ${image}")
+    endif()
+    if(image MATCHES " src=\"([^\"]+\\.png)\"")
+      set(png "${dir}/${CMAKE_MATCH_1}")
+      set(name "${CMAKE_MATCH_1}")
+      if(EXISTS "${png}" AND image MATCHES " width=\"([0-9]+)\"")
+        set(width "${CMAKE_MATCH_1}")
+        if(image MATCHES " height=\"([0-9]+)\"")
+          set(height "${CMAKE_MATCH_1}")
+          file(READ "${png}" header OFFSET 16 LIMIT 8 HEX)
+          string(SUBSTRING "${header}" 0 8 real_width)
+          string(SUBSTRING "${header}" 8 8 real_height)
+          math(EXPR real_width "0x${real_width}")
+          math(EXPR real_height "0x${real_height}")
+          math(EXPR given_shape "${width} * ${real_height}")
+          math(EXPR real_shape "${height} * ${real_width}")
+          if(NOT given_shape EQUAL real_shape OR width GREATER real_width)
+            problem("${page}: ${name} is given as ${width} x ${height} but is ${real_width} x ${real_height}")
+          endif()
+        endif()
+      endif()
     endif()
   endforeach()
 
