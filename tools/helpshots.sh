@@ -30,7 +30,7 @@ cmake --build "$BUILD" -j2 --target orvinta orvinta-mkdata >/dev/null
 built() { find "$BUILD" -type f -name "$1" -perm -u+x -not -path '*/CMakeFiles/*' -print -quit; }
 PROGRAM=$(built orvinta)
 MKDATA=$(built orvinta-mkdata)
-[ -n "$PROGRAM" ] && [ -n "$MKDATA" ] || die "the programs were not built"
+if [ -z "$PROGRAM" ] || [ -z "$MKDATA" ]; then die "the programs were not built"; fi
 
 WORK=$(mktemp -d)
 PIDS=()
@@ -107,7 +107,8 @@ shoot_language() { # help folder, language index
         sleep 0.2
         ((++tries < 50)) || die "Xvfb did not start"
     done
-    export DISPLAY=":$(head -n1 "$WORK/display")"
+    DISPLAY=":$(head -n1 "$WORK/display")"
+    export DISPLAY
     : >"$WORK/display"
     openbox >/dev/null 2>&1 &
     PIDS+=($!)
@@ -120,7 +121,10 @@ shoot_language() { # help folder, language index
     until [ -n "$WIN" ]; do
         sleep 0.5
         WIN=$(xdotool search --onlyvisible --name '^Orvinta$' 2>/dev/null | head -n1 || true)
-        ((++tries < 40)) || die "the main window did not appear (see $WORK/$folder.log)"
+        if ((++tries >= 40)); then
+            cat "$WORK/$folder.log" >&2
+            die "the main window did not appear"
+        fi
     done
     sleep 1.5
     xdotool windowactivate --sync "$WIN"
