@@ -55,12 +55,10 @@ foreach(page IN LISTS pages)
   if(lower MATCHES "<script")
     problem("${page}: holds a script")
   endif()
-  foreach(machine "/work/" "/root/" "/home/" "/tmp/" "file:" "c:\\\\")
-    string(FIND "${lower}" "${machine}" at)
-    if(NOT at EQUAL -1)
-      problem("${page}: names a machine path (${machine})")
-    endif()
-  endforeach()
+  # An absolute path or a file address of some computer, anywhere in the page.
+  if(lower MATCHES "[ >\"'(=]/[a-z]" OR lower MATCHES "file:" OR lower MATCHES "[a-z]:\\\\")
+    problem("${page}: names a path of a computer")
+  endif()
 
   # Every picture has a text for readers who do not see it.
   # Every picture has a text for readers who do not see it, and the size the
