@@ -225,9 +225,7 @@ void Converter::convertTable(const QString &oldFolder, const QString &newFolder,
 
     auto reportProblems = [&](int rowNumber, const QString &rowText) {
         for (const px::Problem &p : source.takeProblems()) {
-            QString where = p.row == 0 ? QString()
-                : p.row == rowNumber   ? rowText
-                                       : QStringLiteral("row %1").arg(p.row);
+            QString where = p.row == 0 ? QString() : p.row == rowNumber ? rowText : QStringLiteral("row %1").arg(p.row);
             QString line = spec.file;
             if (!where.isEmpty())
                 line += QStringLiteral(", ") + where;
@@ -284,7 +282,8 @@ void Converter::convertTable(const QString &oldFolder, const QString &newFolder,
                                  .arg(rowNumber)
                                  .arg(c.name, v.text));
                 } else {
-                    fieldProblems << QStringLiteral("%1: binary data where a number belongs; not carried over").arg(c.name);
+                    fieldProblems
+                        << QStringLiteral("%1: binary data where a number belongs; not carried over").arg(c.name);
                 }
                 break;
             case ColumnKind::Picture: {
@@ -505,8 +504,8 @@ ConversionResult convertParadoxCollection(const QString &oldFolder, const QStrin
 {
     const QString target = withoutTrailingSlash(newFolder);
     if (QFileInfo::exists(target))
-        throw Error(QStringLiteral("The folder %1 already exists; nothing was changed")
-                        .arg(QDir::toNativeSeparators(target)));
+        throw Error(
+            QStringLiteral("The folder %1 already exists; nothing was changed").arg(QDir::toNativeSeparators(target)));
     if (!holdsParadoxTables(oldFolder))
         throw Error(QStringLiteral("The folder %1 holds no Paradox tables")
                         .arg(QDir::toNativeSeparators(QFileInfo(oldFolder).absoluteFilePath())));
@@ -516,8 +515,8 @@ ConversionResult convertParadoxCollection(const QString &oldFolder, const QStrin
     ConversionResult result;
     try {
         convertInto(oldFolder, staging, options, result);
-        result.reportFile = QDir(target).filePath(
-            QStringLiteral("Paradox-%1-rapport.txt").arg(options.today.toString(Qt::ISODate)));
+        result.reportFile
+            = QDir(target).filePath(QStringLiteral("Paradox-%1-rapport.txt").arg(options.today.toString(Qt::ISODate)));
         writeReport(QDir(staging).filePath(QFileInfo(result.reportFile).fileName()),
                     reportText(oldFolder, result, options.today));
         syncTree(staging);

@@ -30,7 +30,7 @@ qint16 les16(const char *p)
 quint32 le32(const char *p)
 {
     return quint32(uchar(p[0])) | (quint32(uchar(p[1])) << 8) | (quint32(uchar(p[2])) << 16)
-        | (quint32(uchar(p[3])) << 24);
+           | (quint32(uchar(p[3])) << 24);
 }
 
 bool allZero(const char *p, int size)
@@ -153,7 +153,7 @@ bool Table::isParadoxTable(const QString &path)
     const int numFields = les16(h + 0x21);
     const int version = uchar(h[0x39]);
     return recordSize > 0 && headerSize >= 0x58 && (fileType == 0 || fileType == 2) && maxTableSize >= 1
-        && maxTableSize <= 32 && version >= 3 && version <= 15 && numFields > 0 && numFields <= 255;
+           && maxTableSize <= 32 && version >= 3 && version <= 15 && numFields > 0 && numFields <= 255;
 }
 
 bool Table::open(const QString &path, QString *error)
@@ -197,9 +197,10 @@ bool Table::open(const QString &path, QString *error)
             needsBlobs = true;
     }
     if (needsBlobs && !m_blobFile.isOpen())
-        problem(0, {}, QStringLiteral("the blob file (%1.MB) is missing or cannot be read; memos and pictures longer "
-                                      "than what the table itself holds are lost")
-                           .arg(QFileInfo(path).completeBaseName()));
+        problem(0, {},
+                QStringLiteral("the blob file (%1.MB) is missing or cannot be read; memos and pictures longer "
+                               "than what the table itself holds are lost")
+                    .arg(QFileInfo(path).completeBaseName()));
     return true;
 }
 
@@ -246,6 +247,10 @@ bool Table::readHeader(const QByteArray &head, QString *error)
         f.size = uchar(h[pos + i * 2 + 1]);
         if (f.type == Bcd)
             f.size = 17;
+        if (f.size == 0 || f.type == 0 || f.type > Bytes)
+            return fail(QStringLiteral("field %1 has no size or an unknown type (0x%2)")
+                            .arg(i + 1)
+                            .arg(f.type, 2, 16, QLatin1Char('0')));
         f.offset = offset;
         offset += f.size;
         m_fields.append(f);
@@ -334,7 +339,8 @@ bool Table::loadBlock(int block)
         records = addDataSize / m_recordSize + 1;
     if (records < 0) {
         problem(m_rowNumber + 1, {},
-                QStringLiteral("data block %1 is damaged: its number of rows cannot be read; its rows are lost").arg(block));
+                QStringLiteral("data block %1 is damaged: its number of rows cannot be read; its rows are lost")
+                    .arg(block));
         records = 0;
     }
     const int whole = int((m_data.size() - 6) / m_recordSize);
@@ -443,7 +449,8 @@ QByteArray Table::readBlob(const Field &field, const char *data, bool *ok)
         return QByteArray(data, length);
     }
     if (!m_blobFile.isOpen()) {
-        problem(m_rowNumber, field.name, QStringLiteral("the value (%1 bytes) lies in the missing blob file").arg(length));
+        problem(m_rowNumber, field.name,
+                QStringLiteral("the value (%1 bytes) lies in the missing blob file").arg(length));
         return {};
     }
     if (qint64(length) > kMaxBlob || offset + 12 > m_blobFileSize) {
@@ -479,7 +486,8 @@ QByteArray Table::readBlob(const Field &field, const char *data, bool *ok)
         // (offset and length in 16-byte units, modification number, length
         // modulo 16) after 12 bytes of block header.
         if (index >= 64 || !m_blobFile.seek(offset + 12 + index * 5)) {
-            problem(m_rowNumber, field.name, QStringLiteral("the blob slot %1 at %2 does not exist").arg(index).arg(offset));
+            problem(m_rowNumber, field.name,
+                    QStringLiteral("the blob slot %1 at %2 does not exist").arg(index).arg(offset));
             return {};
         }
         const QByteArray slot = m_blobFile.read(5);
@@ -594,7 +602,7 @@ Value Table::value(int index)
     case Blob:
     case Ole:
     case Graphic: {
-        if (f.size < 11) {
+        if (f.size < 10) {
             problem(m_rowNumber, f.name, QStringLiteral("the field is too small to hold a blob pointer"));
             return v;
         }
@@ -627,7 +635,8 @@ Value Table::value(int index)
         return v;
     }
     default:
-        problem(m_rowNumber, f.name, QStringLiteral("the field type 0x%1 is not read").arg(f.type, 2, 16, QLatin1Char('0')));
+        problem(m_rowNumber, f.name,
+                QStringLiteral("the field type 0x%1 is not read").arg(f.type, 2, 16, QLatin1Char('0')));
         return v;
     }
 }
