@@ -13,14 +13,18 @@
 #include <QImageReader>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QThread>
 #include <QVariant>
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace orv::collection {
 
@@ -142,6 +146,44 @@ QByteArray encodePng(const QImage &image)
     return bytes;
 }
 
+struct PictureJob
+{
+    int row = 0; // in the batch
+    int column = 0;
+    QByteArray bytes; // the picture file as the old table holds it
+    QByteArray stored; // as we store it; empty when it cannot be read
+};
+
+// Decodes and stores the pictures of a batch, on as many threads as there
+// are cores. Nothing thrown leaves a thread: a picture that fails is left
+// empty and reported by the caller.
+void encodePictures(std::vector<PictureJob> &jobs, const ConversionOptions &options)
+{
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t j; (j = next++) < jobs.size();) {
+            PictureJob &job = jobs[j];
+            try {
+                QBuffer buffer(&job.bytes);
+                buffer.open(QIODevice::ReadOnly);
+                QImageReader reader(&buffer);
+                const QImage image = reader.read();
+                if (!image.isNull())
+                    job.stored = options.encodePicture ? options.encodePicture(image) : encodePng(image);
+            } catch (...) {
+                job.stored.clear();
+            }
+        }
+    };
+    const int threads = qBound(1, QThread::idealThreadCount(), int(jobs.size()));
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < threads; ++t)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread &t : helpers)
+        t.join();
+}
+
 struct Converter
 {
     const ConversionOptions &options;
@@ -236,91 +278,29 @@ void Converter::convertTable(const QString &oldFolder, const QString &newFolder,
     };
     reportProblems(0, {});
 
-    QList<QVariant> values(columns.size());
-    while (source.next()) {
-        const int rowNumber = source.rowNumber();
+    // Rows are read into a small batch; the pictures of a batch are encoded
+    // on every core at once, then the batch is stored in table order.
+    struct PendingRow
+    {
+        int rowNumber = 0;
+        QList<QVariant> values;
         QList<std::pair<int, QString>> longTexts;
-        int pictures = 0;
         QStringList fieldProblems;
-        for (int i = 0; i < columns.size(); ++i) {
-            const Column &c = columns.at(i);
-            values[i] = QVariant();
-            if (c.source < 0)
-                continue;
-            const px::Value v = source.value(c.source);
-            if (v.isNull())
-                continue;
-            switch (c.kind) {
-            case ColumnKind::Text: {
-                QString text;
-                if (!textOf(v, &text)) {
-                    fieldProblems << QStringLiteral("%1: binary data where text belongs; not carried over").arg(c.name);
-                    break;
-                }
-                if (c.width > 0 && text.size() > c.width)
-                    longTexts.append({i, text});
-                values[i] = text;
-                break;
-            }
-            case ColumnKind::Integer:
-                if (v.kind == px::Value::Kind::Integer) {
-                    values[i] = v.integer;
-                } else if (v.kind == px::Value::Kind::Number) {
-                    if (v.number == std::floor(v.number) && std::fabs(v.number) < 9e15)
-                        values[i] = qint64(v.number);
-                    else
-                        values[i] = v.number;
-                } else if (v.kind == px::Value::Kind::Logical) {
-                    values[i] = qint64(v.logical ? 1 : 0);
-                } else if (v.kind == px::Value::Kind::Text) {
-                    bool ok = false;
-                    const qint64 n = v.text.trimmed().toLongLong(&ok);
-                    values[i] = ok ? QVariant(n) : QVariant(v.text);
-                    if (!ok)
-                        note(QStringLiteral("%1, row %2, %3: \"%4\" is no whole number; it is kept as text")
-                                 .arg(spec.file)
-                                 .arg(rowNumber)
-                                 .arg(c.name, v.text));
-                } else {
-                    fieldProblems
-                        << QStringLiteral("%1: binary data where a number belongs; not carried over").arg(c.name);
-                }
-                break;
-            case ColumnKind::Picture: {
-                if (v.kind != px::Value::Kind::Bytes) {
-                    fieldProblems << QStringLiteral("%1: no picture data; not carried over").arg(c.name);
-                    break;
-                }
-                QBuffer buffer;
-                buffer.setData(v.bytes);
-                buffer.open(QIODevice::ReadOnly);
-                QImageReader reader(&buffer);
-                const QImage image = reader.read();
-                QByteArray stored;
-                if (!image.isNull())
-                    stored = options.encodePicture ? options.encodePicture(image) : encodePng(image);
-                if (stored.isEmpty()) {
-                    // Kept as it was, so nothing is lost; the picture box shows what Qt can read.
-                    fieldProblems << QStringLiteral("%1: the picture (%2 bytes) cannot be read as a picture; "
-                                                    "its bytes are kept as they were")
-                                         .arg(c.name)
-                                         .arg(v.bytes.size());
-                    stored = v.bytes;
-                }
-                values[i] = stored;
-                ++pictures;
-                break;
-            }
-            }
-        }
-        const QString rowText = describeRow(spec, columns, values, rowNumber);
-        reportProblems(rowNumber, rowText);
-        for (const QString &p : std::as_const(fieldProblems))
+        int pictures = 0;
+    };
+    std::vector<PendingRow> batch;
+    std::vector<PictureJob> jobs;
+    qint64 batchBytes = 0;
+
+    auto store = [&](PendingRow &row) {
+        QList<QVariant> &values = row.values;
+        const QString rowText = describeRow(spec, columns, values, row.rowNumber);
+        for (const QString &p : std::as_const(row.fieldProblems))
             report(QStringLiteral("%1, %2, %3").arg(spec.file, rowText, p));
 
         // Texts longer than our fields: cut to the width, kept whole in the notes.
         QString kept;
-        for (const auto &[index, whole] : longTexts) {
+        for (const auto &[index, whole] : row.longTexts) {
             const Column &c = columns.at(index);
             QString cut = whole.left(c.width);
             if (cut.size() && cut.back().isHighSurrogate())
@@ -354,8 +334,8 @@ void Converter::convertTable(const QString &oldFolder, const QString &newFolder,
         try {
             insert.step();
             ++result.rows;
-            result.pictures += pictures;
-            progress.pictures += pictures;
+            result.pictures += row.pictures;
+            progress.pictures += row.pictures;
         } catch (const db::SqliteError &e) {
             QStringList texts;
             for (int i = 0; i < columns.size(); ++i) {
@@ -366,8 +346,96 @@ void Converter::convertTable(const QString &oldFolder, const QString &newFolder,
                        .arg(spec.file, rowText, e.message(), texts.join(QStringLiteral(", "))));
         }
         ++progress.rows;
-        tick(pictures > 0);
+        tick(row.pictures > 0);
+    };
+    auto flush = [&] {
+        encodePictures(jobs, options);
+        for (PictureJob &job : jobs) {
+            PendingRow &row = batch[size_t(job.row)];
+            if (job.stored.isEmpty()) {
+                // Kept as it was, so nothing is lost; the picture box shows what Qt can read.
+                row.fieldProblems << QStringLiteral("%1: the picture (%2 bytes) cannot be read as a picture; "
+                                                    "its bytes are kept as they were")
+                                         .arg(columns.at(job.column).name)
+                                         .arg(job.bytes.size());
+                row.values[job.column] = job.bytes;
+            } else {
+                row.values[job.column] = job.stored;
+            }
+            ++row.pictures;
+        }
+        for (PendingRow &row : batch)
+            store(row);
+        batch.clear();
+        jobs.clear();
+        batchBytes = 0;
+    };
+
+    while (source.next()) {
+        PendingRow row;
+        row.rowNumber = source.rowNumber();
+        row.values = QList<QVariant>(columns.size());
+        QList<QVariant> &values = row.values;
+        for (int i = 0; i < columns.size(); ++i) {
+            const Column &c = columns.at(i);
+            if (c.source < 0)
+                continue;
+            px::Value v = source.value(c.source);
+            if (v.isNull())
+                continue;
+            switch (c.kind) {
+            case ColumnKind::Text: {
+                QString text;
+                if (!textOf(v, &text)) {
+                    row.fieldProblems
+                        << QStringLiteral("%1: binary data where text belongs; not carried over").arg(c.name);
+                    break;
+                }
+                if (c.width > 0 && text.size() > c.width)
+                    row.longTexts.append({i, text});
+                values[i] = text;
+                break;
+            }
+            case ColumnKind::Integer:
+                if (v.kind == px::Value::Kind::Integer) {
+                    values[i] = v.integer;
+                } else if (v.kind == px::Value::Kind::Number) {
+                    if (v.number == std::floor(v.number) && std::fabs(v.number) < 9e15)
+                        values[i] = qint64(v.number);
+                    else
+                        values[i] = v.number;
+                } else if (v.kind == px::Value::Kind::Logical) {
+                    values[i] = qint64(v.logical ? 1 : 0);
+                } else if (v.kind == px::Value::Kind::Text) {
+                    bool ok = false;
+                    const qint64 n = v.text.trimmed().toLongLong(&ok);
+                    values[i] = ok ? QVariant(n) : QVariant(v.text);
+                    if (!ok)
+                        note(QStringLiteral("%1, row %2, %3: \"%4\" is no whole number; it is kept as text")
+                                 .arg(spec.file)
+                                 .arg(row.rowNumber)
+                                 .arg(c.name, v.text));
+                } else {
+                    row.fieldProblems
+                        << QStringLiteral("%1: binary data where a number belongs; not carried over").arg(c.name);
+                }
+                break;
+            case ColumnKind::Picture:
+                if (v.kind != px::Value::Kind::Bytes) {
+                    row.fieldProblems << QStringLiteral("%1: no picture data; not carried over").arg(c.name);
+                    break;
+                }
+                batchBytes += v.bytes.size();
+                jobs.push_back(PictureJob{int(batch.size()), i, std::move(v.bytes), {}});
+                break;
+            }
+        }
+        reportProblems(row.rowNumber, describeRow(spec, columns, values, row.rowNumber));
+        batch.push_back(std::move(row));
+        if (jobs.size() >= 16 || batchBytes >= 48 * 1024 * 1024 || batch.size() >= 512)
+            flush();
     }
+    flush();
     reportProblems(-1, {});
     tx.commit();
 }

@@ -77,13 +77,31 @@ QByteArray header(const TableDef &t, int recordSize, int blocks, int rows)
     return h;
 }
 
-// The blob file as it grows.
+// The blob file, written as it grows: only the open shared block of small
+// blobs is held in memory.
 struct BlobFile
 {
-    QByteArray bytes = QByteArray(4096, '\0'); // block 0: the header
-    int sharedBlock = -1; // offset of the open shared block
+    QFile *file = nullptr;
+    qint64 size = 0;
+    QByteArray shared; // the open shared block
+    qint64 sharedAt = -1; // its offset
     int sharedUsed = 0; // bytes used in it
     int sharedSlot = 0;
+
+    void append(const QByteArray &bytes)
+    {
+        file->seek(size);
+        file->write(bytes);
+        size += bytes.size();
+    }
+    void closeShared()
+    {
+        if (sharedAt < 0)
+            return;
+        file->seek(sharedAt);
+        file->write(shared);
+        sharedAt = -1;
+    }
 
     // Stores a blob, the field's 10 pointer bytes.
     QByteArray store(const QByteArray &blob)
@@ -92,33 +110,34 @@ struct BlobFile
         quint32 offsetAndIndex;
         if (blob.size() <= 2048) {
             const int units = int((blob.size() + 15) / 16);
-            if (sharedBlock < 0 || sharedSlot >= 64 || sharedUsed + units * 16 > 4096) {
-                sharedBlock = int(bytes.size());
-                bytes.append(QByteArray(4096, '\0'));
-                bytes[sharedBlock] = 3;
-                put16(bytes, sharedBlock + 1, 1);
+            if (sharedAt < 0 || sharedSlot >= 64 || sharedUsed + units * 16 > 4096) {
+                closeShared();
+                sharedAt = size;
+                append(QByteArray(4096, '\0')); // its place, written when it is full
+                shared = QByteArray(4096, '\0');
+                shared[0] = 3;
+                put16(shared, 1, 1);
                 sharedUsed = 12 + 64 * 5 + 4; // the slot table, to a 16-byte boundary
                 sharedSlot = 0;
             }
-            const int at = sharedBlock + sharedUsed;
-            std::memcpy(bytes.data() + at, blob.constData(), size_t(blob.size()));
-            const int slot = sharedBlock + 12 + sharedSlot * 5;
-            bytes[slot] = char(sharedUsed / 16);
-            bytes[slot + 1] = char(units);
-            put16(bytes, slot + 2, 1);
-            bytes[slot + 4] = char(blob.size() - (units - 1) * 16);
-            offsetAndIndex = quint32(sharedBlock) | quint32(sharedSlot);
+            std::memcpy(shared.data() + sharedUsed, blob.constData(), size_t(blob.size()));
+            const int slot = 12 + sharedSlot * 5;
+            shared[slot] = char(sharedUsed / 16);
+            shared[slot + 1] = char(units);
+            put16(shared, slot + 2, 1);
+            shared[slot + 4] = char(blob.size() - (units - 1) * 16);
+            offsetAndIndex = quint32(sharedAt) | quint32(sharedSlot);
             sharedUsed += units * 16;
             ++sharedSlot;
         } else {
-            const int start = int(bytes.size());
+            const qint64 start = size;
             const int blocks = int((blob.size() + 9 + 4095) / 4096);
-            bytes.append(QByteArray(blocks * 4096, '\0'));
-            bytes[start] = 2;
-            put16(bytes, start + 1, quint16(blocks));
-            put32(bytes, start + 3, quint32(blob.size()));
-            put16(bytes, start + 7, 1);
-            std::memcpy(bytes.data() + start + 9, blob.constData(), size_t(blob.size()));
+            QByteArray head(9, '\0');
+            head[0] = 2;
+            put16(head, 1, quint16(blocks));
+            put32(head, 3, quint32(blob.size()));
+            put16(head, 7, 1);
+            append(head + blob + QByteArray(blocks * 4096 - 9 - blob.size(), '\0'));
             offsetAndIndex = quint32(start) | 0xFF;
         }
         put32(pointer, 0, offsetAndIndex);
@@ -175,7 +194,13 @@ QByteArray driverFor(int codePage)
     return "ANSIINTL";
 }
 
-void writeTable(const QString &path, const TableDef &t, const QList<Row> &rows, int rowsPerBlock)
+void writeTable(const QString &path, const TableDef &table, const QList<Row> &rows, int rowsPerBlock)
+{
+    writeTable(path, table, rows.size(), [&rows](qsizetype i) { return rows.at(i); }, rowsPerBlock);
+}
+
+void writeTable(const QString &path, const TableDef &t, qsizetype rowCount, const std::function<Row(qsizetype)> &rowAt,
+                int rowsPerBlock)
 {
     int recordSize = 0;
     bool needsBlobs = false;
@@ -187,22 +212,32 @@ void writeTable(const QString &path, const TableDef &t, const QList<Row> &rows, 
     int perBlock = (blockSize - 6) / recordSize;
     if (rowsPerBlock > 0 && rowsPerBlock < perBlock)
         perBlock = rowsPerBlock;
-    const int blocks = int((rows.size() + perBlock - 1) / perBlock);
+    const int blocks = int((rowCount + perBlock - 1) / perBlock);
 
     BlobFile blobs;
+    const QFileInfo info(path);
+    QFile mb(info.dir().filePath(info.completeBaseName() + QStringLiteral(".MB")));
+    if (needsBlobs) {
+        if (!mb.open(QIODevice::ReadWrite | QIODevice::Truncate))
+            throw std::runtime_error("cannot write the blob file");
+        blobs.file = &mb;
+        QByteArray head(4096, '\0');
+        put16(head, 1, 1);
+        blobs.append(head);
+    }
     QFile db(path);
     if (!db.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw std::runtime_error("cannot write the table");
-    db.write(header(t, recordSize, blocks, int(rows.size())));
+    db.write(header(t, recordSize, blocks, int(rowCount)));
     for (int b = 0; b < blocks; ++b) {
         QByteArray block(blockSize, '\0');
         const int first = b * perBlock;
-        const int count = int(qMin<qsizetype>(perBlock, rows.size() - first));
+        const int count = int(qMin<qsizetype>(perBlock, rowCount - first));
         put16(block, 0, quint16(b + 1 < blocks ? b + 2 : 0));
         put16(block, 2, quint16(b));
         put16(block, 4, quint16((count - 1) * recordSize));
         for (int r = 0; r < count; ++r) {
-            const Row &row = rows.at(first + r);
+            const Row row = rowAt(first + r);
             char *rec = block.data() + 6 + r * recordSize;
             for (int i = 0; i < t.fields.size(); ++i) {
                 const FieldDef &f = t.fields.at(i);
@@ -271,14 +306,8 @@ void writeTable(const QString &path, const TableDef &t, const QList<Row> &rows, 
         db.write(block);
     }
     db.close();
-    if (needsBlobs) {
-        const QFileInfo info(path);
-        QFile mb(info.dir().filePath(info.completeBaseName() + QStringLiteral(".MB")));
-        if (!mb.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw std::runtime_error("cannot write the blob file");
-        put16(blobs.bytes, 1, 1);
-        mb.write(blobs.bytes);
-    }
+    if (needsBlobs)
+        blobs.closeShared();
 }
 
 TableDef montLand(int codePage)

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 namespace orv::test::paradox {
 
 struct FieldDef
@@ -40,6 +42,10 @@ using Row = QList<QVariant>;
 // Writes `path` (".DB") and, when a field needs one, the ".MB" beside it.
 // `rowsPerBlock` limits the rows per data block (0: as many as fit).
 void writeTable(const QString &path, const TableDef &table, const QList<Row> &rows, int rowsPerBlock = 0);
+// The same with rows made one at a time, so a large table is written in
+// little memory.
+void writeTable(const QString &path, const TableDef &table, qsizetype rowCount,
+                const std::function<Row(qsizetype)> &rowAt, int rowsPerBlock = 0);
 
 // Text in one of the code pages, with the tests' own table of the letters
 // that matter here; other characters outside ASCII become "?".

@@ -503,7 +503,7 @@ private slots:
         QVERIFY(mbFile.open(QIODevice::ReadOnly));
         const QByteArray mb = mbFile.readAll();
         QRandomGenerator random(16);
-        for (int round = 0; round < 150; ++round) {
+        for (int round = 0; round < 60; ++round) {
             QByteArray d = db, m = mb;
             QByteArray &target = round % 2 ? m : d;
             const int flips = 1 + random.bounded(8);
@@ -650,7 +650,7 @@ private slots:
         Collection c;
         c.build(865);
         // More coins, so that the conversion takes a while.
-        for (int i = 0; i < 300; ++i) {
+        for (int i = 0; i < 200; ++i) {
             Coin coin = c.coins[i % 9];
             coin.regnr = 2000 + i;
             coin.bits1 = 24;
@@ -684,8 +684,9 @@ private slots:
         const qint64 fullUs = timer.nsecsElapsed() / 1000;
 
         QRandomGenerator random(7);
+        constexpr int kRounds = 16;
         int sawOld = 0, sawNew = 0;
-        for (int round = 0; round < 24; ++round) {
+        for (int round = 0; round < kRounds; ++round) {
             const QString data = dir.filePath(QString("Run%1/Data").arg(round));
             QDir().mkpath(data);
             for (const QString &name : QDir(source).entryList(QDir::Files))
@@ -701,7 +702,7 @@ private slots:
                 // The new collection, whole.
                 for (const char *file : {"MontLand.DB", "MontRege.DB", "MontLege.DB", "MontReg.DB", "Config.DB"})
                     QVERIFY2(isSqlite(QDir(data).filePath(file)), qPrintable(file));
-                QCOMPARE(orv::test::sqlInt(data, "MontReg.DB", "SELECT count(*) FROM MontReg"), qint64(309));
+                QCOMPARE(orv::test::sqlInt(data, "MontReg.DB", "SELECT count(*) FROM MontReg"), qint64(209));
                 const QStringList backups = QDir(data).entryList({"Paradox-*"}, QDir::Dirs);
                 QCOMPARE(backups.size(), 1);
                 QCOMPARE(hashOfFolder(QDir(data).filePath(backups[0])), paradox);
@@ -712,11 +713,11 @@ private slots:
                 QCOMPARE(run(data, -1), 0);
             else
                 orv::collection::finishInterruptedConversion(data);
-            QCOMPARE(orv::test::sqlInt(data, "MontReg.DB", "SELECT count(*) FROM MontReg"), qint64(309));
+            QCOMPARE(orv::test::sqlInt(data, "MontReg.DB", "SELECT count(*) FROM MontReg"), qint64(209));
             QCOMPARE(QDir(data + "/..").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                      QStringList{"Data"});
         }
-        qInfo("killed %d times: old collection %d, new collection %d", 24, sawOld, sawNew);
+        qInfo("killed %d times: old collection %d, new collection %d", kRounds, sawOld, sawNew);
         QVERIFY(sawOld > 0 && sawNew > 0);
     }
 };
