@@ -142,9 +142,8 @@ Fixture &picturesFixture()
         f.folder = f.dir.filePath("Old");
         QDir().mkpath(f.folder);
         writeSmallTables(f.folder);
-        pw::writeTable(QDir(f.folder).filePath("MontReg.DB"), pw::montReg(1252), 2000, [](qsizetype i) {
-            return coinRow(i, scans().at(i % 8), scans().at((i + 3) % 8));
-        });
+        pw::writeTable(QDir(f.folder).filePath("MontReg.DB"), pw::montReg(1252), 2000,
+                       [](qsizetype i) { return coinRow(i, scans().at(i % 8), scans().at((i + 3) % 8)); });
     }
     return f;
 }

@@ -196,7 +196,8 @@ QByteArray driverFor(int codePage)
 
 void writeTable(const QString &path, const TableDef &table, const QList<Row> &rows, int rowsPerBlock)
 {
-    writeTable(path, table, rows.size(), [&rows](qsizetype i) { return rows.at(i); }, rowsPerBlock);
+    writeTable(
+        path, table, rows.size(), [&rows](qsizetype i) { return rows.at(i); }, rowsPerBlock);
 }
 
 void writeTable(const QString &path, const TableDef &t, qsizetype rowCount, const std::function<Row(qsizetype)> &rowAt,
