@@ -124,7 +124,8 @@ bool offerParadoxConversion(const QString &dataFolder)
         progress.setLabelText(progressText.arg(p.rows).arg(p.totalRows).arg(p.pictures));
         QApplication::processEvents();
     };
-    options.encodePicture = [](const QImage &image) { return ctl::pictures::fromImage(image); };
+    options.encodePicture
+        = [](const QImage &image) { return ctl::pictures::fromPng(collection::losslessPng(image), image); };
 
     collection::ConversionResult result;
     try {

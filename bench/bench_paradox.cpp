@@ -151,7 +151,8 @@ Fixture &picturesFixture()
 orv::collection::ConversionOptions options()
 {
     orv::collection::ConversionOptions o;
-    o.encodePicture = [](const QImage &image) { return orv::ctl::pictures::fromImage(image); };
+    o.encodePicture
+        = [](const QImage &image) { return orv::ctl::pictures::fromPng(orv::collection::losslessPng(image), image); };
     return o;
 }
 

@@ -15,6 +15,9 @@
 #include <QSaveFile>
 #include <QThread>
 #include <QVariant>
+#include <QtEndian>
+
+#include <zlib.h>
 
 #include <atomic>
 #include <cerrno>
@@ -136,16 +139,6 @@ bool textOf(const px::Value &v, QString *text)
     return false;
 }
 
-QByteArray encodePng(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG", 80))
-        return {};
-    return bytes;
-}
-
 struct PictureJob
 {
     int row = 0; // in the batch
@@ -169,7 +162,7 @@ void encodePictures(std::vector<PictureJob> &jobs, const ConversionOptions &opti
                 QImageReader reader(&buffer);
                 const QImage image = reader.read();
                 if (!image.isNull())
-                    job.stored = options.encodePicture ? options.encodePicture(image) : encodePng(image);
+                    job.stored = options.encodePicture ? options.encodePicture(image) : losslessPng(image);
             } catch (...) {
                 job.stored.clear();
             }
@@ -243,6 +236,7 @@ void Converter::convertTable(const QString &oldFolder, const QString &newFolder,
     // Fields by name, both ways.
     QStringList names;
     int notesColumn = -1;
+    int regnrColumn = -1;
     for (int i = 0; i < columns.size(); ++i) {
         Column &c = columns[i];
         names << c.name;
@@ -251,6 +245,8 @@ void Converter::convertTable(const QString &oldFolder, const QString &newFolder,
             report(QStringLiteral("%1: the table has no field %2; it is left blank").arg(spec.file, c.name));
         if (c.name == spec.notes)
             notesColumn = i;
+        if (c.name == QLatin1String("Regnr"))
+            regnrColumn = i;
     }
     for (const px::Field &f : source.fields()) {
         if (!names.contains(f.name, Qt::CaseInsensitive))
@@ -323,16 +319,37 @@ void Converter::convertTable(const QString &oldFolder, const QString &newFolder,
             values[notesColumn] = notes + kept;
         }
 
-        insert.reset();
-        for (int i = 0; i < columns.size(); ++i) {
-            const QVariant &v = values.at(i);
-            if (v.isNull())
-                insert.bindNull(i + 1);
-            else
-                insert.bind(i + 1, v);
-        }
-        try {
+        auto tryInsert = [&] {
+            insert.reset();
+            for (int i = 0; i < columns.size(); ++i) {
+                const QVariant &v = values.at(i);
+                if (v.isNull())
+                    insert.bindNull(i + 1);
+                else
+                    insert.bind(i + 1, v);
+            }
             insert.step();
+        };
+        const bool noNumber = regnrColumn >= 0 && values.at(regnrColumn).isNull();
+        try {
+            try {
+                tryInsert();
+                if (noNumber)
+                    note(QStringLiteral("%1, %2: the row has no running number; it got the next free number")
+                             .arg(spec.file, rowText));
+            } catch (const db::SqliteError &) {
+                // A running number that is taken already (the old table did not
+                // insist on unique numbers): the coin keeps its place with the
+                // next free number.
+                if (regnrColumn < 0 || values.at(regnrColumn).isNull())
+                    throw;
+                const QString taken = values.at(regnrColumn).toString();
+                values[regnrColumn] = QVariant();
+                tryInsert();
+                note(QStringLiteral("%1, %2: the running number %3 is taken by an earlier row; this row got the next "
+                                    "free number")
+                         .arg(spec.file, rowText, taken));
+            }
             ++result.rows;
             result.pictures += row.pictures;
             progress.pictures += row.pictures;
@@ -550,6 +567,79 @@ QString withoutTrailingSlash(const QString &path)
 }
 
 } // namespace
+
+namespace {
+
+void appendChunk(QByteArray &png, const char *type, const QByteArray &data)
+{
+    char length[4];
+    qToBigEndian<quint32>(quint32(data.size()), length);
+    png.append(length, 4);
+    const qsizetype start = png.size();
+    png.append(type, 4);
+    png.append(data);
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef *>(png.constData() + start), uInt(data.size() + 4));
+    char crcBytes[4];
+    qToBigEndian<quint32>(quint32(crc), crcBytes);
+    png.append(crcBytes, 4);
+}
+
+} // namespace
+
+QByteArray losslessPng(const QImage &picture)
+{
+    if (picture.isNull())
+        return {};
+    const bool alpha = picture.hasAlphaChannel();
+    const QImage image = picture.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    const int width = image.width();
+    const int height = image.height();
+    const int bpp = alpha ? 4 : 3;
+    const qsizetype stride = qsizetype(width) * bpp;
+
+    // Every row with the filter "Sub": each byte less the byte of the pixel
+    // before it. It suits scanned pictures and costs one subtraction a byte.
+    z_stream z{};
+    if (deflateInit2(&z, 1, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    QByteArray compressed;
+    compressed.resize(qsizetype(deflateBound(&z, uLong((stride + 1) * height))));
+    z.next_out = reinterpret_cast<Bytef *>(compressed.data());
+    z.avail_out = uInt(compressed.size());
+    QByteArray row(stride + 1, Qt::Uninitialized);
+    for (int y = 0; y < height; ++y) {
+        const uchar *line = image.constScanLine(y);
+        auto *out = reinterpret_cast<uchar *>(row.data());
+        out[0] = 1;
+        for (qsizetype i = 0; i < qMin<qsizetype>(bpp, stride); ++i)
+            out[i + 1] = line[i];
+        for (qsizetype i = bpp; i < stride; ++i)
+            out[i + 1] = uchar(line[i] - line[i - bpp]);
+        z.next_in = reinterpret_cast<Bytef *>(row.data());
+        z.avail_in = uInt(row.size());
+        if (deflate(&z, y + 1 == height ? Z_FINISH : Z_NO_FLUSH) == Z_STREAM_ERROR) {
+            deflateEnd(&z);
+            return {};
+        }
+    }
+    if (height == 0 || z.avail_in != 0) {
+        deflateEnd(&z);
+        return {};
+    }
+    compressed.resize(qsizetype(z.total_out));
+    deflateEnd(&z);
+
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    QByteArray header(13, '\0');
+    qToBigEndian<quint32>(quint32(width), header.data());
+    qToBigEndian<quint32>(quint32(height), header.data() + 4);
+    header[8] = 8; // bits a sample
+    header[9] = alpha ? 6 : 2; // RGBA or RGB
+    appendChunk(png, "IHDR", header);
+    appendChunk(png, "IDAT", compressed);
+    appendChunk(png, "IEND", {});
+    return png;
+}
 
 QStringList paradoxTables(const QString &folder)
 {

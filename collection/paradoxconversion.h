@@ -36,7 +36,7 @@ struct ConversionOptions
 {
     // Called now and then while the rows are read.
     std::function<void(const ConversionProgress &)> progress;
-    // How a picture is stored; PNG by default.
+    // How a picture is stored; losslessPng() by default.
     std::function<QByteArray(const QImage &)> encodePicture;
     // The day that names the backup folder "Paradox-<date>".
     QDate today = QDate::currentDate();
@@ -53,6 +53,10 @@ struct ConversionResult
 
     bool complete() const { return problems.isEmpty(); }
 };
+
+// A picture as PNG, every pixel as it is (8 bits a channel, with alpha when
+// the picture has it), made for speed: one cheap filter, fast compression.
+QByteArray losslessPng(const QImage &picture);
 
 // The table files of `folder` that are Paradox tables by their header (the
 // five table names, looked up without regard to case).

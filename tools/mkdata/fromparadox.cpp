@@ -28,7 +28,8 @@ int convertFromParadox(int argc, char *argv[])
     const QString oldFolder = QString::fromLocal8Bit(argv[2]);
     const QString newFolder = QString::fromLocal8Bit(argv[3]);
     orv::collection::ConversionOptions options;
-    options.encodePicture = [](const QImage &image) { return orv::ctl::pictures::fromImage(image); };
+    options.encodePicture
+        = [](const QImage &image) { return orv::ctl::pictures::fromPng(orv::collection::losslessPng(image), image); };
     orv::collection::ConversionResult result;
     try {
         if (QFileInfo(oldFolder).absoluteFilePath() == QFileInfo(newFolder).absoluteFilePath()

@@ -321,11 +321,13 @@ bool Table::loadBlock(int block)
     m_recordInBlock = -1;
     if (!m_file.seek(start)) {
         problem(m_rowNumber + 1, {}, QStringLiteral("data block %1 cannot be read").arg(block));
+        m_rowsLost = true;
         return false;
     }
     m_data = m_file.read(m_blockSize);
     if (m_data.size() < 6) {
         problem(m_rowNumber + 1, {}, QStringLiteral("data block %1 is cut off by the end of the file").arg(block));
+        m_rowsLost = true;
         return false;
     }
     const char *d = m_data.constData();
@@ -350,6 +352,7 @@ bool Table::loadBlock(int block)
                     .arg(block)
                     .arg(records - whole)
                     .arg(records));
+        m_rowsLost = true;
         records = whole;
     }
     m_recordsInBlock = records;
@@ -374,7 +377,7 @@ bool Table::next()
             block = m_nextBlock;
         m_nextBlock = 0;
         if (block == 0) {
-            if (m_rowNumber < m_declaredRows && m_problems.isEmpty())
+            if (m_rowNumber != m_declaredRows && !m_rowsLost)
                 problem(0, {},
                         QStringLiteral("the header declares %1 rows but only %2 could be read")
                             .arg(m_declaredRows)
@@ -390,6 +393,7 @@ bool Table::next()
                         .arg(block)
                         .arg(m_declaredRows)
                         .arg(m_rowNumber));
+            m_rowsLost = true;
             m_block = 0;
             m_recordsInBlock = 0;
             return false;
@@ -397,6 +401,7 @@ bool Table::next()
         if (m_visited.at(block)) {
             problem(m_rowNumber + 1, {},
                     QStringLiteral("the chain of data blocks runs back to block %1; the walk ends there").arg(block));
+            m_rowsLost = true;
             m_block = 0;
             m_recordsInBlock = 0;
             return false;

@@ -149,6 +149,7 @@ private:
     int m_recordsInBlock = 0;
     int m_recordInBlock = -1;
     int m_rowNumber = 0;
+    bool m_rowsLost = false; // a lost block has been reported
     QList<Problem> m_problems;
 };
 
