@@ -498,12 +498,14 @@ private slots:
         c.write(old);
         QList<pw::Row> rows;
         for (const QVariant &regnr : {QVariant(5), QVariant(5), QVariant(), QVariant(2)})
-            rows << pw::Row{regnr, "Danmark", 1900.0, "R", "L", "Nej", 1, "1", {}, {}, {}, {}, regnr.toString(), {}, {}};
+            rows << pw::Row{regnr, "Danmark", 1900.0,           "R", "L", "Nej", 1, "1", {}, {},
+                            {},    {},        regnr.toString(), {},  {}};
         pw::writeTable(QDir(old).filePath("MontReg.DB"), pw::montReg(1252), rows);
         const ConversionResult result = orv::collection::convertParadoxCollection(old, dir.filePath("New"));
         QVERIFY2(result.complete(), qPrintable(result.problems.join('\n')));
-        QCOMPARE(allRows(dir.filePath("New"), "MontReg.DB", "SELECT Regnr, ifnull(Motiv, '') FROM MontReg ORDER BY Regnr"),
-                 (QList<QList<QVariant>>{{2, "2"}, {5, "5"}, {6, "5"}, {7, ""}}));
+        QCOMPARE(
+            allRows(dir.filePath("New"), "MontReg.DB", "SELECT Regnr, ifnull(Motiv, '') FROM MontReg ORDER BY Regnr"),
+            (QList<QList<QVariant>>{{2, "2"}, {5, "5"}, {6, "5"}, {7, ""}}));
         QCOMPARE(result.notes.size(), 2);
         QVERIFY(result.notes[0].contains("running number 5 is taken"));
         QVERIFY(result.notes[1].contains("has no running number"));
