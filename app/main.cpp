@@ -1,5 +1,6 @@
 #include "app/Data.h"
 #include "app/Unit1.h"
+#include "app/paradoxstart.h"
 #include "app/splash.h"
 #include "app/startup.h"
 #include "platform/system/singleinstanceguard.h"
@@ -21,6 +22,13 @@ int main(int argc, char *argv[])
 
     QPointer<TMorvane> splash = new TMorvane;
     splash->showAtStart();
+
+    // A collection still kept in Paradox tables is converted before any
+    // cursor opens, or the program ends touching nothing.
+    if (!orv::app::offerParadoxConversion(QStringLiteral("Data"))) {
+        delete splash.data();
+        return 0;
+    }
 
     Form1 = new TForm1;
     DM = new TDM;

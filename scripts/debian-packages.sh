@@ -5,7 +5,7 @@
 PACKAGES=(
     build-essential cmake
     qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libgl1-mesa-dev
-    libsqlite3-dev libbenchmark-dev
+    libsqlite3-dev libbenchmark-dev zlib1g-dev
     fonts-liberation2
 )
 

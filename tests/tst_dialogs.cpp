@@ -132,6 +132,47 @@ private slots:
         QCOMPARE(orv::ctl::confirm("Slet denne post?"), result);
     }
 
+    // A question with buttons of its own, as a real box: the caption, the
+    // buttons in order with the first as default, the index of the one
+    // clicked, and closing the box (Escape) choosing the last.
+    void questionWithOwnButtons_data()
+    {
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<int>("result");
+        QTest::newRow("Konvertér") << "Konvertér" << 0;
+        QTest::newRow("Annuller") << "Annuller" << 1;
+        QTest::newRow("Escape") << "Escape" << 1;
+    }
+    void questionWithOwnButtons()
+    {
+        QFETCH(QString, press);
+        QFETCH(int, result);
+        QStringList seenButtons;
+        QString seenCaption, seenDefault;
+        QTimer::singleShot(0, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            seenCaption = box->windowTitle();
+            for (QAbstractButton *b : box->buttons())
+                seenButtons << b->text();
+            seenDefault = box->defaultButton() ? box->defaultButton()->text() : QString();
+            if (press == "Escape") {
+                QTest::keyClick(box, Qt::Key_Escape);
+                return;
+            }
+            for (QAbstractButton *b : box->buttons()) {
+                if (b->text() == press)
+                    b->click();
+            }
+        });
+        QCOMPARE(orv::ctl::question("Konvertere samlingen?", {"Konvertér", "Annuller"}), result);
+        QCOMPARE(seenCaption, QString("Bekræft"));
+        std::sort(seenButtons.begin(), seenButtons.end());
+        QCOMPARE(seenButtons, QStringList({"Annuller", "Konvertér"}));
+        QCOMPARE(seenDefault, QString("Konvertér"));
+    }
+
     void guardedShowsWhatEndsAHandler_data()
     {
         QTest::addColumn<QString>("thrown");

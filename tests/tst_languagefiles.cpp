@@ -7,6 +7,7 @@
 #include "app/Data.h"
 #include "app/Unit1.h"
 #include "app/localization.h"
+#include "app/paradoxstart.h"
 #include "app/startup.h"
 #include "platform/controls/dbedit.h"
 #include "platform/controls/dbgrid.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
@@ -190,7 +192,7 @@ private slots:
         QVERIFY(!text.contains(QChar(0xC3)) && !text.contains(QChar(0xC2)));
 
         const orv::LanguageFile file = orv::LanguageFile::fromBytes(bytes);
-        QCOMPARE(file.sectionNames(), QStringList({"General Settings", "Form1"}));
+        QCOMPARE(file.sectionNames(), QStringList({"General Settings", "Form1", "Paradox"}));
         const orv::GeneralSettings general = orv::GeneralSettings::read(file);
         QCOMPARE(general.biDiMode, 0);
         QCOMPARE(general.fontCharSet, int(orv::ANSI_CHARSET));
@@ -293,6 +295,32 @@ private slots:
             QCOMPARE(form.QFormLocalizer1->presentText(text.key), orv::decodeLanguageValue(text.value));
         QCOMPARE(form.PageControl1->tabText(0), QString("Lande"));
         QCOMPARE(form.DBGrid3->model()->headerData(8, Qt::Horizontal).toString(), QString("Konserveringsgrad"));
+    }
+
+    // The texts of the Paradox conversion at start-up: exactly the program's
+    // keys, each a text with the same places for values as the Danish one.
+    void paradoxTexts_data() { addFileRows(); }
+    void paradoxTexts()
+    {
+        QFETCH(int, language);
+        const orv::LanguageFile file = fileOf(language);
+        QStringList keys;
+        for (const orv::LanguageEntry &entry : file.entries("Paradox"))
+            keys << entry.key;
+        QCOMPARE(keys, orv::app::paradoxTextKeys());
+        static const QRegularExpression place("%\\d");
+        for (const QString &key : keys) {
+            const QString text = orv::decodeLanguageValue(file.value("Paradox", key));
+            const QString danish = orv::app::paradoxText(key, -1);
+            QVERIFY2(!text.trimmed().isEmpty(), qPrintable(key));
+            QStringList places, danishPlaces;
+            for (const auto &m : place.globalMatch(text))
+                places << m.captured();
+            for (const auto &m : place.globalMatch(danish))
+                danishPlaces << m.captured();
+            QCOMPARE(places, danishPlaces);
+            QCOMPARE(orv::app::paradoxText(key, language), text); // read from the working folder
+        }
     }
 
     // After a change of language every menu item has its own accelerator in

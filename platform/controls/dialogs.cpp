@@ -128,6 +128,11 @@ bool confirm(const QString &text)
     return ask(DialogRequest::Kind::Confirmation, QStringLiteral("Bekræft"), text, {kOk, kCancel}) == 0;
 }
 
+int question(const QString &text, const QStringList &buttons)
+{
+    return ask(DialogRequest::Kind::Confirmation, QStringLiteral("Bekræft"), text, buttons);
+}
+
 QString openFile(const QString &caption, const QString &filter, const QString &folder)
 {
     if (g_answerer)

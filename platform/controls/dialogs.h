@@ -67,6 +67,9 @@ void warning(const QString &text); // "Advarsel"
 void error(const QString &text); // "Fejl"
 // "Bekræft" with "OK" and "Annuller"; true for OK.
 bool confirm(const QString &text);
+// "Bekræft" with buttons of the caller's own; the first is the default, the
+// last is also what closing the box chooses. The index of the chosen button.
+int question(const QString &text, const QStringList &buttons);
 
 // The open-file dialog; the chosen path, or the empty text when cancelled.
 QString openFile(const QString &caption, const QString &filter, const QString &folder = {});

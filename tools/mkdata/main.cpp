@@ -5,6 +5,7 @@
 #include "collection/generator.h"
 #include "collection/schema.h"
 #include "platform/db/error.h"
+#include "tools/mkdata/fromparadox.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,6 +18,7 @@
 namespace {
 
 const char usage[] = "Usage: orvinta-mkdata [--demo | --coins N] FOLDER\n"
+                     "       orvinta-mkdata --from-paradox OLD_DATA NEW_DATA\n"
                      "\n"
                      "Creates the data folder FOLDER of an Orvinta collection: the table files\n"
                      "MontLand.DB, MontRege.DB, MontLege.DB, MontReg.DB and Config.DB.\n"
@@ -24,7 +26,8 @@ const char usage[] = "Usage: orvinta-mkdata [--demo | --coins N] FOLDER\n"
                      "\n"
                      "  --demo      fill it with a small sample collection with coin pictures\n"
                      "  --coins N   fill it with N generated coin records (for benchmarks)\n"
-                     "  --help      show this text\n";
+                     "  --help      show this text\n"
+                     "  --from-paradox  convert a collection kept in Paradox tables\n";
 
 enum class Fill { None, Demo, Coins };
 
@@ -60,6 +63,9 @@ void removeTableFiles(const QString &folder)
 
 int main(int argc, char *argv[])
 {
+    if (argc >= 2 && qstrcmp(argv[1], "--from-paradox") == 0)
+        return convertFromParadox(argc, argv);
+
     Options options;
     bool haveFolder = false;
     for (int i = 1; i < argc; ++i) {

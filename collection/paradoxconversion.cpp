@@ -1,0 +1,770 @@
+#include "collection/paradoxconversion.h"
+
+#include "collection/schema.h"
+#include "platform/db/error.h"
+#include "platform/db/paradox/paradoxtable.h"
+#include "platform/db/sqlite.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QThread>
+#include <QVariant>
+#include <QtEndian>
+
+#include <zlib.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace orv::collection {
+
+namespace px = orv::db::paradox;
+
+namespace {
+
+const QString kStagingSuffix = QStringLiteral(".paradox-new");
+const QString kOldSuffix = QStringLiteral(".paradox-old");
+const QString kCompleteMarker = QStringLiteral(".paradox-complete");
+
+struct TableSpec
+{
+    QString file;
+    QStringList keys; // what names a row in the report
+    QString notes; // the memo that keeps over-long texts whole; empty when none
+};
+
+QList<TableSpec> specs()
+{
+    return {{QStringLiteral("Config.DB"), {}, {}},
+            {QStringLiteral("MontLand.DB"), {QStringLiteral("Land")}, QStringLiteral("Notater")},
+            {QStringLiteral("MontRege.DB"), {QStringLiteral("Land"), QStringLiteral("Regent")}, {}},
+            {QStringLiteral("MontLege.DB"), {QStringLiteral("Legering")}, {}},
+            {QStringLiteral("MontReg.DB"), {QStringLiteral("Regnr")}, QStringLiteral("Notater1")}};
+}
+
+QString tableName(const QString &file)
+{
+    return file.left(file.size() - 3);
+}
+
+// A file of `folder` by its name, compared without regard to case.
+QString findFile(const QString &folder, const QString &name)
+{
+    const QDir dir(folder);
+    if (QFileInfo(dir.filePath(name)).isFile())
+        return dir.filePath(name);
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden);
+    for (const QString &entry : entries) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return dir.filePath(entry);
+    }
+    return {};
+}
+
+enum class ColumnKind { Text, Integer, Picture };
+
+struct Column
+{
+    QString name;
+    ColumnKind kind = ColumnKind::Text;
+    int width = 0; // characters; 0 for a memo
+    int source = -1; // the field of the old table
+};
+
+// The columns of a table of ours as its file declares them: widths and types
+// come from the schema, never from here.
+QList<Column> columnsOf(db::Connection &conn, const QString &table)
+{
+    QList<Column> columns;
+    db::Statement st(conn, QStringLiteral("PRAGMA table_info(%1)").arg(table));
+    static const QRegularExpression width(QStringLiteral("\\((\\d+)\\)"));
+    while (st.step()) {
+        Column c;
+        c.name = st.columnText(1);
+        const QString type = st.columnText(2).toUpper();
+        if (type.contains(QLatin1String("INT")))
+            c.kind = ColumnKind::Integer;
+        else if (type.contains(QLatin1String("BLOB")))
+            c.kind = ColumnKind::Picture;
+        const QRegularExpressionMatch m = width.match(type);
+        if (m.hasMatch())
+            c.width = m.captured(1).toInt();
+        columns.append(c);
+    }
+    return columns;
+}
+
+QString numberText(double d)
+{
+    if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15)
+        return QString::number(qint64(d));
+    return QString::number(d, 'g', 15);
+}
+
+// A value as text; false for binary data, which has no text.
+bool textOf(const px::Value &v, QString *text)
+{
+    switch (v.kind) {
+    case px::Value::Kind::Null:
+        *text = QString();
+        return true;
+    case px::Value::Kind::Text:
+        *text = v.text;
+        return true;
+    case px::Value::Kind::Integer:
+        *text = QString::number(v.integer);
+        return true;
+    case px::Value::Kind::Number:
+        *text = numberText(v.number);
+        return true;
+    case px::Value::Kind::Logical:
+        *text = v.logical ? QStringLiteral("Ja") : QStringLiteral("Nej");
+        return true;
+    case px::Value::Kind::Bytes:
+        break;
+    }
+    return false;
+}
+
+struct PictureJob
+{
+    int row = 0; // in the batch
+    int column = 0;
+    QByteArray bytes; // the picture file as the old table holds it
+    QByteArray stored; // as we store it; empty when it cannot be read
+};
+
+// Decodes and stores the pictures of a batch, on as many threads as there
+// are cores. Nothing thrown leaves a thread: a picture that fails is left
+// empty and reported by the caller.
+void encodePictures(std::vector<PictureJob> &jobs, const ConversionOptions &options)
+{
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t j; (j = next++) < jobs.size();) {
+            PictureJob &job = jobs[j];
+            try {
+                QBuffer buffer(&job.bytes);
+                buffer.open(QIODevice::ReadOnly);
+                QImageReader reader(&buffer);
+                const QImage image = reader.read();
+                if (!image.isNull())
+                    job.stored = options.encodePicture ? options.encodePicture(image) : losslessPng(image);
+            } catch (...) {
+                job.stored.clear();
+            }
+        }
+    };
+    const int threads = qBound(1, QThread::idealThreadCount(), int(jobs.size()));
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < threads; ++t)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread &t : helpers)
+        t.join();
+}
+
+struct Converter
+{
+    const ConversionOptions &options;
+    ConversionResult &result;
+    ConversionProgress progress;
+
+    void report(const QString &line) { result.problems.append(line); }
+    void note(const QString &line) { result.notes.append(line); }
+
+    void tick(bool force = false)
+    {
+        if (options.progress && (force || progress.rows % 256 == 0))
+            options.progress(progress);
+    }
+
+    void convertTable(const QString &oldFolder, const QString &newFolder, const TableSpec &spec);
+};
+
+QString describeRow(const TableSpec &spec, const QList<Column> &columns, const QList<QVariant> &values, int rowNumber)
+{
+    QStringList parts;
+    for (const QString &key : spec.keys) {
+        for (int i = 0; i < columns.size(); ++i) {
+            if (columns.at(i).name == key && !values.at(i).isNull())
+                parts << QStringLiteral("%1 \"%2\"").arg(key, values.at(i).toString());
+        }
+    }
+    if (parts.isEmpty())
+        return QStringLiteral("row %1").arg(rowNumber);
+    return QStringLiteral("row %1 (%2)").arg(rowNumber).arg(parts.join(QStringLiteral(", ")));
+}
+
+void Converter::convertTable(const QString &oldFolder, const QString &newFolder, const TableSpec &spec)
+{
+    const QString table = tableName(spec.file);
+    auto conn = db::Connection::open(QDir(newFolder).filePath(spec.file));
+    QList<Column> columns = columnsOf(*conn, table);
+
+    db::Transaction tx(*conn);
+    if (spec.file == QLatin1String("Config.DB"))
+        conn->exec(QStringLiteral("DELETE FROM Config;"));
+
+    const QString oldPath = findFile(oldFolder, spec.file);
+    if (oldPath.isEmpty()) {
+        report(QStringLiteral("%1: the table is missing; it is made empty").arg(spec.file));
+        tx.commit();
+        return;
+    }
+    px::Table source;
+    QString error;
+    if (!source.open(oldPath, &error)) {
+        report(QStringLiteral("%1: the table cannot be read (%2); it is made empty").arg(spec.file, error));
+        tx.commit();
+        return;
+    }
+
+    // Fields by name, both ways.
+    QStringList names;
+    int notesColumn = -1;
+    int regnrColumn = -1;
+    for (int i = 0; i < columns.size(); ++i) {
+        Column &c = columns[i];
+        names << c.name;
+        c.source = source.fieldIndex(c.name);
+        if (c.source < 0)
+            report(QStringLiteral("%1: the table has no field %2; it is left blank").arg(spec.file, c.name));
+        if (c.name == spec.notes)
+            notesColumn = i;
+        if (c.name == QLatin1String("Regnr"))
+            regnrColumn = i;
+    }
+    for (const px::Field &f : source.fields()) {
+        if (!names.contains(f.name, Qt::CaseInsensitive))
+            report(QStringLiteral("%1: the field %2 has no place in the new table and is not carried over "
+                                  "(it stays in the backup)")
+                       .arg(spec.file, f.name));
+    }
+
+    QStringList marks;
+    for (int i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    db::Statement insert(*conn, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                    .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+
+    auto reportProblems = [&](int rowNumber, const QString &rowText) {
+        for (const px::Problem &p : source.takeProblems()) {
+            QString where = p.row == 0 ? QString() : p.row == rowNumber ? rowText : QStringLiteral("row %1").arg(p.row);
+            QString line = spec.file;
+            if (!where.isEmpty())
+                line += QStringLiteral(", ") + where;
+            if (!p.field.isEmpty())
+                line += QStringLiteral(", ") + p.field;
+            report(line + QStringLiteral(": ") + p.message);
+        }
+    };
+    reportProblems(0, {});
+
+    // Rows are read into a small batch; the pictures of a batch are encoded
+    // on every core at once, then the batch is stored in table order.
+    struct PendingRow
+    {
+        int rowNumber = 0;
+        QList<QVariant> values;
+        QList<std::pair<int, QString>> longTexts;
+        QStringList fieldProblems;
+        int pictures = 0;
+    };
+    std::vector<PendingRow> batch;
+    std::vector<PictureJob> jobs;
+    qint64 batchBytes = 0;
+
+    auto store = [&](PendingRow &row) {
+        QList<QVariant> &values = row.values;
+        const QString rowText = describeRow(spec, columns, values, row.rowNumber);
+        for (const QString &p : std::as_const(row.fieldProblems))
+            report(QStringLiteral("%1, %2, %3").arg(spec.file, rowText, p));
+
+        // Texts longer than our fields: cut to the width, kept whole in the notes.
+        QString kept;
+        for (const auto &[index, whole] : row.longTexts) {
+            const Column &c = columns.at(index);
+            QString cut = whole.left(c.width);
+            if (cut.size() && cut.back().isHighSurrogate())
+                cut.chop(1);
+            values[index] = cut;
+            kept += QStringLiteral("%1 (hele teksten): %2\n").arg(c.name, whole);
+            note(QStringLiteral("%1, %2, %3: the text of %4 characters is longer than the field's %5; the field holds "
+                                "its first %5, %6: \"%7\"")
+                     .arg(spec.file, rowText, c.name)
+                     .arg(whole.size())
+                     .arg(c.width)
+                     .arg(notesColumn >= 0 ? QStringLiteral("the whole text is added to %1").arg(spec.notes)
+                                           : QStringLiteral("the whole text is here"),
+                          whole));
+        }
+        if (!kept.isEmpty() && notesColumn >= 0) {
+            QString notes = values.at(notesColumn).toString();
+            if (!notes.isEmpty() && !notes.endsWith(QLatin1Char('\n')))
+                notes += QLatin1Char('\n');
+            values[notesColumn] = notes + kept;
+        }
+
+        auto tryInsert = [&] {
+            insert.reset();
+            for (int i = 0; i < columns.size(); ++i) {
+                const QVariant &v = values.at(i);
+                if (v.isNull())
+                    insert.bindNull(i + 1);
+                else
+                    insert.bind(i + 1, v);
+            }
+            insert.step();
+        };
+        const bool noNumber = regnrColumn >= 0 && values.at(regnrColumn).isNull();
+        try {
+            try {
+                tryInsert();
+                if (noNumber)
+                    note(QStringLiteral("%1, %2: the row has no running number; it got the next free number")
+                             .arg(spec.file, rowText));
+            } catch (const db::SqliteError &) {
+                // A running number that is taken already (the old table did not
+                // insist on unique numbers): the coin keeps its place with the
+                // next free number.
+                if (regnrColumn < 0 || values.at(regnrColumn).isNull())
+                    throw;
+                const QString taken = values.at(regnrColumn).toString();
+                values[regnrColumn] = QVariant();
+                tryInsert();
+                note(QStringLiteral("%1, %2: the running number %3 is taken by an earlier row; this row got the next "
+                                    "free number")
+                         .arg(spec.file, rowText, taken));
+            }
+            ++result.rows;
+            result.pictures += row.pictures;
+            progress.pictures += row.pictures;
+        } catch (const db::SqliteError &e) {
+            QStringList texts;
+            for (int i = 0; i < columns.size(); ++i) {
+                if (columns.at(i).kind != ColumnKind::Picture && !values.at(i).isNull())
+                    texts << QStringLiteral("%1=\"%2\"").arg(columns.at(i).name, values.at(i).toString());
+            }
+            report(QStringLiteral("%1, %2: the row cannot be stored (%3); it stays in the backup. Its fields: %4")
+                       .arg(spec.file, rowText, e.message(), texts.join(QStringLiteral(", "))));
+        }
+        ++progress.rows;
+        tick(row.pictures > 0);
+    };
+    auto flush = [&] {
+        encodePictures(jobs, options);
+        for (PictureJob &job : jobs) {
+            PendingRow &row = batch[size_t(job.row)];
+            if (job.stored.isEmpty()) {
+                // Kept as it was, so nothing is lost; the picture box shows what Qt can read.
+                row.fieldProblems << QStringLiteral("%1: the picture (%2 bytes) cannot be read as a picture; "
+                                                    "its bytes are kept as they were")
+                                         .arg(columns.at(job.column).name)
+                                         .arg(job.bytes.size());
+                row.values[job.column] = job.bytes;
+            } else {
+                row.values[job.column] = job.stored;
+            }
+            ++row.pictures;
+        }
+        for (PendingRow &row : batch)
+            store(row);
+        batch.clear();
+        jobs.clear();
+        batchBytes = 0;
+    };
+
+    while (source.next()) {
+        PendingRow row;
+        row.rowNumber = source.rowNumber();
+        row.values = QList<QVariant>(columns.size());
+        QList<QVariant> &values = row.values;
+        for (int i = 0; i < columns.size(); ++i) {
+            const Column &c = columns.at(i);
+            if (c.source < 0)
+                continue;
+            px::Value v = source.value(c.source);
+            if (v.isNull())
+                continue;
+            switch (c.kind) {
+            case ColumnKind::Text: {
+                QString text;
+                if (!textOf(v, &text)) {
+                    row.fieldProblems
+                        << QStringLiteral("%1: binary data where text belongs; not carried over").arg(c.name);
+                    break;
+                }
+                if (c.width > 0 && text.size() > c.width)
+                    row.longTexts.append({i, text});
+                values[i] = text;
+                break;
+            }
+            case ColumnKind::Integer:
+                if (v.kind == px::Value::Kind::Integer) {
+                    values[i] = v.integer;
+                } else if (v.kind == px::Value::Kind::Number) {
+                    if (v.number == std::floor(v.number) && std::fabs(v.number) < 9e15)
+                        values[i] = qint64(v.number);
+                    else
+                        values[i] = v.number;
+                } else if (v.kind == px::Value::Kind::Logical) {
+                    values[i] = qint64(v.logical ? 1 : 0);
+                } else if (v.kind == px::Value::Kind::Text) {
+                    bool ok = false;
+                    const qint64 n = v.text.trimmed().toLongLong(&ok);
+                    values[i] = ok ? QVariant(n) : QVariant(v.text);
+                    if (!ok)
+                        note(QStringLiteral("%1, row %2, %3: \"%4\" is no whole number; it is kept as text")
+                                 .arg(spec.file)
+                                 .arg(row.rowNumber)
+                                 .arg(c.name, v.text));
+                } else {
+                    row.fieldProblems
+                        << QStringLiteral("%1: binary data where a number belongs; not carried over").arg(c.name);
+                }
+                break;
+            case ColumnKind::Picture:
+                if (v.kind != px::Value::Kind::Bytes) {
+                    row.fieldProblems << QStringLiteral("%1: no picture data; not carried over").arg(c.name);
+                    break;
+                }
+                batchBytes += v.bytes.size();
+                jobs.push_back(PictureJob{int(batch.size()), i, std::move(v.bytes), {}});
+                break;
+            }
+        }
+        reportProblems(row.rowNumber, describeRow(spec, columns, values, row.rowNumber));
+        batch.push_back(std::move(row));
+        if (jobs.size() >= 16 || batchBytes >= 48 * 1024 * 1024 || batch.size() >= 512)
+            flush();
+    }
+    flush();
+    reportProblems(-1, {});
+    tx.commit();
+}
+
+// Makes the collection in `target` (which must not exist) from `oldFolder`.
+void convertInto(const QString &oldFolder, const QString &target, const ConversionOptions &options,
+                 ConversionResult &result)
+{
+    createCollection(target);
+    Converter converter{options, result, {}};
+    for (const TableSpec &spec : specs()) {
+        const QString oldPath = findFile(oldFolder, spec.file);
+        if (!oldPath.isEmpty()) {
+            px::Table t;
+            if (t.open(oldPath))
+                converter.progress.totalRows += t.declaredRowCount();
+        }
+    }
+    converter.tick(true);
+    for (const TableSpec &spec : specs()) {
+        try {
+            converter.convertTable(oldFolder, target, spec);
+        } catch (const db::SqliteError &e) {
+            throw Error(QStringLiteral("Cannot write the table %1: %2").arg(spec.file, e.message()));
+        }
+    }
+    converter.tick(true);
+}
+
+QString reportText(const QString &oldFolder, const ConversionResult &result, const QDate &today)
+{
+    QString text;
+    text += QStringLiteral("Orvinta: conversion of the Paradox tables in %1, %2\n\n")
+                .arg(QDir::toNativeSeparators(QFileInfo(oldFolder).absoluteFilePath()), today.toString(Qt::ISODate));
+    text += QStringLiteral("Rows converted: %1\nPictures converted: %2\n").arg(result.rows).arg(result.pictures);
+    if (!result.backupFolder.isEmpty())
+        text += QStringLiteral("The old table files, unchanged: %1\n")
+                    .arg(QDir::toNativeSeparators(result.backupFolder));
+    text += QStringLiteral("\nWhat could not be read or stored (%1):\n").arg(result.problems.size());
+    for (const QString &p : result.problems)
+        text += QStringLiteral("- ") + p + QLatin1Char('\n');
+    if (result.problems.isEmpty())
+        text += QStringLiteral("- nothing: every row and field was carried over\n");
+    text += QStringLiteral("\nWhat was changed on the way (%1):\n").arg(result.notes.size());
+    for (const QString &n : result.notes)
+        text += QStringLiteral("- ") + n + QLatin1Char('\n');
+    if (result.notes.isEmpty())
+        text += QStringLiteral("- nothing\n");
+    return text;
+}
+
+void writeReport(const QString &path, const QString &text)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
+        throw Error(QStringLiteral("Cannot write the conversion report %1").arg(QDir::toNativeSeparators(path)));
+}
+
+void syncPath(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Everything below `folder` (files and folders) to disk, the folder itself last.
+void syncTree(const QString &folder)
+{
+    const QFileInfoList entries
+        = QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &e : entries) {
+        if (e.isSymLink())
+            continue;
+        if (e.isDir())
+            syncTree(e.filePath());
+        else
+            syncPath(e.filePath());
+    }
+    syncPath(folder);
+}
+
+// The files of `from` in `to` without changing them: hard links where the
+// file system allows, copies otherwise.
+void linkTree(const QString &from, const QString &to)
+{
+    if (!QDir().mkpath(to))
+        throw Error(QStringLiteral("Cannot create the folder %1").arg(QDir::toNativeSeparators(to)));
+    const QFileInfoList entries
+        = QDir(from).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &e : entries) {
+        const QString target = QDir(to).filePath(e.fileName());
+        if (e.isSymLink()) {
+            if (!QFile::link(e.symLinkTarget(), target))
+                throw Error(QStringLiteral("Cannot keep the link %1").arg(QDir::toNativeSeparators(e.filePath())));
+        } else if (e.isDir()) {
+            linkTree(e.filePath(), target);
+        } else {
+            if (::link(QFile::encodeName(e.filePath()).constData(), QFile::encodeName(target).constData()) == 0)
+                continue;
+            if (!QFile::copy(e.filePath(), target) || QFileInfo(target).size() != e.size())
+                throw Error(QStringLiteral("Cannot keep a copy of %1").arg(QDir::toNativeSeparators(e.filePath())));
+        }
+    }
+}
+
+QString withoutTrailingSlash(const QString &path)
+{
+    QString p = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    return p;
+}
+
+} // namespace
+
+namespace {
+
+void appendChunk(QByteArray &png, const char *type, const QByteArray &data)
+{
+    char length[4];
+    qToBigEndian<quint32>(quint32(data.size()), length);
+    png.append(length, 4);
+    const qsizetype start = png.size();
+    png.append(type, 4);
+    png.append(data);
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef *>(png.constData() + start), uInt(data.size() + 4));
+    char crcBytes[4];
+    qToBigEndian<quint32>(quint32(crc), crcBytes);
+    png.append(crcBytes, 4);
+}
+
+} // namespace
+
+QByteArray losslessPng(const QImage &picture)
+{
+    if (picture.isNull())
+        return {};
+    const bool alpha = picture.hasAlphaChannel();
+    const QImage image = picture.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    const int width = image.width();
+    const int height = image.height();
+    const int bpp = alpha ? 4 : 3;
+    const qsizetype stride = qsizetype(width) * bpp;
+
+    // Every row with the filter "Sub": each byte less the byte of the pixel
+    // before it. It suits scanned pictures and costs one subtraction a byte.
+    z_stream z{};
+    if (deflateInit2(&z, 1, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    QByteArray compressed;
+    compressed.resize(qsizetype(deflateBound(&z, uLong((stride + 1) * height))));
+    z.next_out = reinterpret_cast<Bytef *>(compressed.data());
+    z.avail_out = uInt(compressed.size());
+    QByteArray row(stride + 1, Qt::Uninitialized);
+    for (int y = 0; y < height; ++y) {
+        const uchar *line = image.constScanLine(y);
+        auto *out = reinterpret_cast<uchar *>(row.data());
+        out[0] = 1;
+        for (qsizetype i = 0; i < qMin<qsizetype>(bpp, stride); ++i)
+            out[i + 1] = line[i];
+        for (qsizetype i = bpp; i < stride; ++i)
+            out[i + 1] = uchar(line[i] - line[i - bpp]);
+        z.next_in = reinterpret_cast<Bytef *>(row.data());
+        z.avail_in = uInt(row.size());
+        if (deflate(&z, y + 1 == height ? Z_FINISH : Z_NO_FLUSH) == Z_STREAM_ERROR) {
+            deflateEnd(&z);
+            return {};
+        }
+    }
+    if (height == 0 || z.avail_in != 0) {
+        deflateEnd(&z);
+        return {};
+    }
+    compressed.resize(qsizetype(z.total_out));
+    deflateEnd(&z);
+
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    QByteArray header(13, '\0');
+    qToBigEndian<quint32>(quint32(width), header.data());
+    qToBigEndian<quint32>(quint32(height), header.data() + 4);
+    header[8] = 8; // bits a sample
+    header[9] = alpha ? 6 : 2; // RGBA or RGB
+    appendChunk(png, "IHDR", header);
+    appendChunk(png, "IDAT", compressed);
+    appendChunk(png, "IEND", {});
+    return png;
+}
+
+QStringList paradoxTables(const QString &folder)
+{
+    QStringList found;
+    for (const QString &file : tableFiles()) {
+        const QString path = findFile(folder, file);
+        if (!path.isEmpty() && px::Table::isParadoxTable(path))
+            found << path;
+    }
+    return found;
+}
+
+bool holdsParadoxTables(const QString &folder)
+{
+    return !paradoxTables(folder).isEmpty();
+}
+
+ConversionResult convertParadoxCollection(const QString &oldFolder, const QString &newFolder,
+                                          const ConversionOptions &options)
+{
+    const QString target = withoutTrailingSlash(newFolder);
+    if (QFileInfo::exists(target))
+        throw Error(
+            QStringLiteral("The folder %1 already exists; nothing was changed").arg(QDir::toNativeSeparators(target)));
+    if (!holdsParadoxTables(oldFolder))
+        throw Error(QStringLiteral("The folder %1 holds no Paradox tables")
+                        .arg(QDir::toNativeSeparators(QFileInfo(oldFolder).absoluteFilePath())));
+    const QString staging = target + kStagingSuffix;
+    QDir(staging).removeRecursively();
+
+    ConversionResult result;
+    try {
+        convertInto(oldFolder, staging, options, result);
+        result.reportFile
+            = QDir(target).filePath(QStringLiteral("Paradox-%1-rapport.txt").arg(options.today.toString(Qt::ISODate)));
+        writeReport(QDir(staging).filePath(QFileInfo(result.reportFile).fileName()),
+                    reportText(oldFolder, result, options.today));
+        syncTree(staging);
+        if (::rename(QFile::encodeName(staging).constData(), QFile::encodeName(target).constData()) != 0)
+            throw Error(QStringLiteral("Cannot rename %1 to %2")
+                            .arg(QDir::toNativeSeparators(staging), QDir::toNativeSeparators(target)));
+        syncPath(QFileInfo(target).absolutePath());
+    } catch (...) {
+        QDir(staging).removeRecursively();
+        throw;
+    }
+    return result;
+}
+
+ConversionResult convertParadoxDataFolder(const QString &dataFolder, const ConversionOptions &options)
+{
+    const QString data = withoutTrailingSlash(dataFolder);
+    finishInterruptedConversion(data);
+    if (!holdsParadoxTables(data))
+        throw Error(QStringLiteral("The folder %1 holds no Paradox tables").arg(QDir::toNativeSeparators(data)));
+    const QString staging = data + kStagingSuffix;
+    const QString backupName = QStringLiteral("Paradox-%1").arg(options.today.toString(Qt::ISODate));
+
+    ConversionResult result;
+    try {
+        QDir(staging).removeRecursively();
+        // The old files first, so a conversion that fails half-way has
+        // touched nothing but its own folder.
+        linkTree(data, QDir(staging).filePath(backupName));
+        convertInto(data, staging, options, result);
+        result.backupFolder = QDir(data).filePath(backupName);
+        result.reportFile = QDir(data).filePath(backupName + QStringLiteral("-rapport.txt"));
+        writeReport(QDir(staging).filePath(backupName + QStringLiteral("-rapport.txt")),
+                    reportText(data, result, options.today));
+        QFile marker(QDir(staging).filePath(kCompleteMarker));
+        if (!marker.open(QIODevice::WriteOnly))
+            throw Error(QStringLiteral("Cannot write in %1").arg(QDir::toNativeSeparators(staging)));
+        marker.close();
+        syncTree(staging);
+        syncPath(QFileInfo(data).absolutePath());
+    } catch (...) {
+        QDir(staging).removeRecursively();
+        throw;
+    }
+
+    // The one step that changes the data folder: the new folder and the old
+    // change places at once.
+    const QByteArray from = QFile::encodeName(staging);
+    const QByteArray to = QFile::encodeName(data);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) != 0) {
+        // A file system that cannot exchange: two renames. Between them the
+        // complete new folder waits under its own name, and the next start
+        // puts it in place.
+        const QByteArray old = QFile::encodeName(data + kOldSuffix);
+        if (::rename(to.constData(), old.constData()) != 0) {
+            QDir(staging).removeRecursively();
+            throw Error(QStringLiteral("Cannot replace the folder %1: %2")
+                            .arg(QDir::toNativeSeparators(data), QString::fromLocal8Bit(std::strerror(errno))));
+        }
+        syncPath(QFileInfo(data).absolutePath());
+        if (::rename(from.constData(), to.constData()) != 0) {
+            ::rename(old.constData(), to.constData());
+            QDir(staging).removeRecursively();
+            throw Error(QStringLiteral("Cannot replace the folder %1").arg(QDir::toNativeSeparators(data)));
+        }
+    }
+    syncPath(QFileInfo(data).absolutePath());
+    finishInterruptedConversion(data);
+    return result;
+}
+
+void finishInterruptedConversion(const QString &dataFolder)
+{
+    const QString data = withoutTrailingSlash(dataFolder);
+    const QString staging = data + kStagingSuffix;
+    const QString old = data + kOldSuffix;
+    if (!QFileInfo::exists(data) && QFileInfo::exists(QDir(staging).filePath(kCompleteMarker))) {
+        if (::rename(QFile::encodeName(staging).constData(), QFile::encodeName(data).constData()) == 0)
+            syncPath(QFileInfo(data).absolutePath());
+    }
+    if (!QFileInfo::exists(data))
+        return; // nothing to tidy beside a folder that is not there
+    // The data folder is whole (old or new); what lies beside it is either
+    // a new folder that never got in place or the old folder, whose files
+    // the backup holds.
+    if (QFileInfo::exists(staging))
+        QDir(staging).removeRecursively();
+    if (QFileInfo::exists(old))
+        QDir(old).removeRecursively();
+    QFile::remove(QDir(data).filePath(kCompleteMarker));
+}
+
+} // namespace orv::collection
