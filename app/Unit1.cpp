@@ -3,12 +3,14 @@
 
 #include "app/Data.h"
 #include "app/Unit1_design.h"
+#include "app/Unit1_hjaelp.h"
 #include "app/localization.h"
 #include "platform/controls/dbedit.h"
 #include "platform/controls/dbgrid.h"
 #include "platform/controls/dialogs.h"
 #include "platform/controls/shadowlabel.h"
 #include "platform/db/error.h"
+#include "platform/system/programfile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -166,6 +168,7 @@ void TForm1::buildDesign()
     buildRegistreringer();
     buildOversigt();
     buildDiverse();
+    buildHelp();
 
     FormResizer1 = new TFormResizer(this);
     connectHandlers();
@@ -462,10 +465,8 @@ void TForm1::FormShow()
         Sproget->setText(QLanguageSource1->languageName(language));
         for (int i = -1; i <= 3; ++i)
             languageItem(i)->setChecked(i == language);
-        static const char *const helpFolders[] = {"Dansk", "Engelsk", "Norsk", "Svensk", "Tysk"};
-        Help1->setStatusTip(
-            QDir(QCoreApplication::applicationDirPath())
-                .filePath(QStringLiteral("Help/%1/index.html").arg(QString::fromLatin1(helpFolders[language + 1]))));
+        // The help target: the pages of the start-up language, for the whole run.
+        Help1->setStatusTip(helpPagePath(orv::sys::programFolder(), language));
         setWindowTitle(QStringLiteral("Orvinta"));
     } catch (const orv::Error &e) {
         orv::ctl::showError(e);

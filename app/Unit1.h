@@ -13,6 +13,7 @@ class QMenu;
 class QMenuBar;
 class QTabWidget;
 class QWidget;
+class TAboutBox;
 class TDM;
 class TFormResizer;
 class TQFormLocalizer;
@@ -213,6 +214,7 @@ public:
     TQLanguageSource *QLanguageSource1 = nullptr;
     TQFormLocalizer *QFormLocalizer1 = nullptr;
     TFormResizer *FormResizer1 = nullptr;
+    TAboutBox *AboutBox1 = nullptr;
 
     // --- Handlers ---------------------------------------------------------
     // Each runs to its end or stops at an error, which the standard error box
@@ -224,6 +226,8 @@ public:
     void FormClose();
     void FormResize();
     void FormActivate();
+    // Every key pressed in the window, before the control with the focus.
+    void FormKeyDown(int Key, Qt::KeyboardModifiers Shift);
     void PageControl1Change();
     void Exit1Click();
     void ToolButton9Click();
@@ -324,6 +328,7 @@ private:
     void buildRegistreringer();
     void buildDiverse();
     void buildOversigt();
+    void buildHelp();
     void bindLande();
     void bindRegistreringer();
     void bindOversigt();

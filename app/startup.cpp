@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "platform/controls/dialogs.h"
+#include "platform/system/helpviewer.h"
 
 #include <QCoreApplication>
 #include <QFont>
@@ -18,6 +19,7 @@ void setUpApplication()
 {
     QCoreApplication::setApplicationName(QStringLiteral("Orvinta"));
     ctl::setApplicationTitle(QStringLiteral("Orvinta"));
+    sys::setApplicationHelpFile(QString()); // F1 names no help file
     setUpFonts();
 }
 

@@ -92,6 +92,7 @@ private slots:
         QTest::newRow("warning") << "warning" << Kind::Warning << "Advarsel" << QStringList{"OK"};
         QTest::newRow("error") << "error" << Kind::Error << "Fejl" << QStringList{"OK"};
         QTest::newRow("confirm") << "confirm" << Kind::Confirmation << "Bekræft" << QStringList{"OK", "Annuller"};
+        QTest::newRow("plain message") << "message" << Kind::Message << "Orvinta" << QStringList{"OK"};
     }
     void messageBoxes()
     {
@@ -101,7 +102,10 @@ private slots:
         QFETCH(QStringList, buttons);
         RecordingAnswerer answers;
         const QString text = "Teksten\n\rmed to linjer";
-        if (which == "information")
+        orv::ctl::setApplicationTitle("Orvinta");
+        if (which == "message")
+            orv::ctl::showMessage(text);
+        else if (which == "information")
             orv::ctl::information(text);
         else if (which == "warning")
             orv::ctl::warning(text);
@@ -249,6 +253,8 @@ private slots:
         QTest::newRow("confirm, Annuller")
             << "confirm"
             << "Bekræft" << int(QMessageBox::Question) << QStringList{"OK", "Annuller"} << "Annuller";
+        QTest::newRow("plain message") << "message"
+                                       << "Orvinta" << int(QMessageBox::NoIcon) << QStringList{"OK"} << "OK";
     }
     // A box shown while a tool window that destroys itself on losing the
     // activation (the splash) is active must survive that window.
@@ -306,6 +312,8 @@ private slots:
             orv::ctl::showError(Error("Dataset not in edit or insert mode", "LandTable"));
         else if (which == "information")
             orv::ctl::information("Tekst");
+        else if (which == "message")
+            orv::ctl::showMessage("Tekst");
         else if (which == "warning")
             orv::ctl::warning("Tekst");
         else if (which == "error")

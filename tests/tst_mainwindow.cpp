@@ -5,6 +5,7 @@
 
 #include "app/Data.h"
 #include "app/Unit1.h"
+#include "app/about.h"
 #include "app/artwork.h"
 #include "app/resizer.h"
 #include "app/startup.h"
@@ -22,7 +23,9 @@
 #include "platform/controls/dbtext.h"
 #include "platform/controls/dialogs.h"
 #include "platform/controls/shadowlabel.h"
+#include "tests/desktoprecorders.h"
 #include "tests/recordinganswerer.h"
+#include "tests/shellopenrecorder.h"
 #include "tests/testsupport.h"
 
 #include <QAccessible>
@@ -942,6 +945,7 @@ private slots:
             {"DBGrid3", "dblclick", "DBGrid3DblClick"},
             {"PageControl1", "tab", "PageControl1Change"},
             {"Form1", "activate", "FormActivate"},
+            {"Form1", "key", "FormKeyDown"},
             {"Exit1", "trigger", "Exit1Click"},
             {"Afslut1", "trigger", "Exit1Click"},
             {"ToolButton9", "click", "ToolButton9Click"},
@@ -956,6 +960,13 @@ private slots:
         QFETCH(QString, event);
         QFETCH(QString, handler);
         TForm1 form; // no data module: the handlers run without touching a table
+        // Nothing reaches a person or the desktop; the about window closes as
+        // soon as it is up.
+        orv::ctl::RecordingAnswerer answers;
+        ShellOpenRecorder opened;
+        HelpViewerRecorder help;
+        connect(form.AboutBox1, &TAboutBox::aboutWindowReady, &form,
+                [](QDialog *d) { QTimer::singleShot(0, d, &QDialog::reject); });
         QSignalSpy spy(&form, &TForm1::handlerStarted);
         QObject *o = component == "Form1" ? &form : form.findChild<QObject *>(component);
         QVERIFY(o);
@@ -981,6 +992,8 @@ private slots:
         } else if (event == "activate") {
             QEvent activate(QEvent::WindowActivate);
             QCoreApplication::sendEvent(&form, &activate);
+        } else if (event == "key") {
+            QTest::keyClick(&form, Qt::Key_F1);
         }
         QVERIFY(!spy.isEmpty());
         QCOMPARE(spy.first().first().toString(), handler);

@@ -60,6 +60,9 @@ int ask(DialogRequest::Kind kind, const QString &caption, const QString &text, c
     case DialogRequest::Kind::Confirmation:
         box.setIcon(QMessageBox::Question);
         break;
+    case DialogRequest::Kind::Message:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
     }
     QList<QPushButton *> pushButtons;
     for (int i = 0; i < buttons.size(); ++i) {
@@ -106,6 +109,11 @@ void showError(const Error &error)
 void showError(const QString &message)
 {
     showError(Error(message));
+}
+
+void showMessage(const QString &text)
+{
+    ask(DialogRequest::Kind::Message, applicationTitle(), text, {kOk});
 }
 
 void information(const QString &text)

@@ -25,7 +25,7 @@ QString applicationTitle();
 // What a dialog is about to ask; handed to the answerer instead of a person.
 struct DialogRequest
 {
-    enum class Kind { ErrorBox, Error, Warning, Information, Confirmation };
+    enum class Kind { ErrorBox, Error, Warning, Information, Confirmation, Message };
     Kind kind = Kind::Information;
     QString caption;
     QString text;
@@ -60,6 +60,9 @@ DialogAnswerer *dialogAnswerer();
 // the error's text ("Source: message" with a full stop added when missing).
 void showError(const Error &error);
 void showError(const QString &message);
+
+// A plain message: caption the application title, no icon, one OK.
+void showMessage(const QString &text);
 
 // Message boxes with one OK.
 void information(const QString &text); // "Information"
