@@ -278,6 +278,41 @@ private slots:
         QVERIFY(tool.isNull());
     }
 
+    // A line feed and carriage return pair is one line break on the screen;
+    // the text is shown as plain text.
+    void lineBreaksShownOnce_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("LF CR") << "VIGTIGT!\n\rDette"
+                               << "VIGTIGT!\nDette";
+        QTest::newRow("LF CR LF CR") << "BEMÆRK\n\r\n\rDen"
+                                     << "BEMÆRK\n\nDen";
+        QTest::newRow("CR LF") << "a\r\nb"
+                               << "a\nb";
+        QTest::newRow("lone LF and CR") << "a\nb\rc"
+                                        << "a\nb\nc";
+        QTest::newRow("angle brackets") << "<b>x</b>"
+                                        << "<b>x</b>";
+    }
+    void lineBreaksShownOnce()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QString seen;
+        int format = -1;
+        QTimer::singleShot(0, this, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                seen = box->text();
+                format = int(box->textFormat());
+                box->buttons().first()->click();
+            }
+        });
+        orv::ctl::showMessage(text);
+        QCOMPARE(seen, shown);
+        QCOMPARE(format, int(Qt::PlainText));
+    }
+
     void realBoxes()
     {
         QFETCH(QString, which);

@@ -32,6 +32,17 @@ QWidget *dialogParent()
     return nullptr;
 }
 
+// The texts break their lines with line feed and carriage return, the two
+// characters together one break; the box shows each break once, as it does a
+// lone line feed or carriage return.
+QString shownText(QString text)
+{
+    text.replace(QLatin1String("\n\r"), QLatin1String("\n"));
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
 // Shows one box, or hands it to the answerer; the index of the chosen button.
 int ask(DialogRequest::Kind kind, const QString &caption, const QString &text, const QStringList &buttons)
 {
@@ -45,7 +56,8 @@ int ask(DialogRequest::Kind kind, const QString &caption, const QString &text, c
 
     QMessageBox box(dialogParent());
     box.setWindowTitle(caption);
-    box.setText(text);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(shownText(text));
     switch (kind) {
     case DialogRequest::Kind::ErrorBox:
     case DialogRequest::Kind::Error:
