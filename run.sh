@@ -3,6 +3,11 @@
 #
 #   ./run.sh                    installs to $HOME/Orvinta
 #   ORVINTA_HOME=DIR ./run.sh   installs to DIR
+#   ./run.sh --uninstall-desktop
+#                               takes the menu entry and icon out again
+#
+# Installing also puts Orvinta into the desktop's application menu (an entry
+# and the program icon in the user's XDG data folder).
 #
 # On a fresh Debian 12 it first installs the packages it needs (as root, or
 # through sudo). Installing again upgrades the program files; an existing
@@ -13,10 +18,17 @@ cd "$(dirname "${BASH_SOURCE[0]}")"
 
 # shellcheck source=scripts/debian-packages.sh
 . scripts/debian-packages.sh
+# shellcheck source=scripts/desktop-entry.sh
+. scripts/desktop-entry.sh
 PROGRAMS=(orvinta setupnotice orvinta-mkdata)
 
 say() { printf 'run.sh: %s\n' "$*"; }
 die() { printf 'run.sh: %s\n' "$*" >&2; exit 1; }
+
+if [ "${1:-}" = "--uninstall-desktop" ]; then
+    uninstall_desktop_entry
+    exit 0
+fi
 
 # The built program file of that name, wherever its target puts it.
 built_program() {
@@ -58,6 +70,8 @@ if [ ! -e "$HOME_DIR/Data" ]; then
 fi
 
 [ -x "$HOME_DIR/orvinta" ] || die "the program orvinta was not built, so there is nothing to start (installed in $HOME_DIR)"
+
+install_desktop_entry "$HOME_DIR"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     die "Orvinta is installed in $HOME_DIR, but it needs a graphical session to run and none was found" \
