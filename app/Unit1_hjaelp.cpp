@@ -7,7 +7,7 @@
 #include "app/Unit1.h"
 #include "app/about.h"
 #include "app/localization.h"
-#include "platform/controls/dialogs.h"
+#include "app/messagedlg.h"
 #include "platform/system/helpviewer.h"
 #include "platform/system/programfile.h"
 #include "platform/system/shellopen.h"
@@ -60,8 +60,25 @@ private:
     QPointer<QWidget> m_lastReceiver;
 };
 
+// The help viewer's command for its contents page.
+constexpr int HELP_FINDER = 11;
+
+// A request to the desktop's help browser: for HELP_FINDER, the contents of
+// the help file. The owner window and the data are not needed for it.
+void WinHelp(QWidget *owner, const QString &helpFile, int command, int data)
+{
+    Q_UNUSED(owner)
+    Q_UNUSED(data)
+    if (command == HELP_FINDER)
+        orv::sys::requestHelpContents(helpFile);
+}
+
 } // namespace
 
+// The help folders are named alike on every platform; only the separator
+// differs. On Windows the same pages are "Help\Dansk\index.html",
+// "Help\Engelsk\index.html", "Help\Norsk\index.html", "Help\Svensk\index.html"
+// and "Help\Tysk\index.html" below the program folder.
 QString helpPagePath(const QString &programFolder, int languageIndex)
 {
     switch (languageIndex) {
@@ -80,39 +97,28 @@ QString helpPagePath(const QString &programFolder, int languageIndex)
     }
 }
 
+// clang-format off
+// Each text stays on one line, as it is shown.
 QString selectionGuidanceText(int languageIndex)
 {
     switch (languageIndex) {
     case 0:
-        return QStringLiteral("SELEKTERING") + LFCR
-               + QStringLiteral("If you want to view only a part of your coin collection in tabsheet 'Listing all' "
-                                "(e.g. all coins from 1968), then click on a line in the listbo, containing the year "
-                                "1968 and then clik on 'Shortcut key' with 'JAN 1' icon (no. 4 from right).");
+        return QStringLiteral("SELEKTERING") + LFCR + QStringLiteral("If you want to view only a part of your coin collection in tabsheet 'Listing all' (e.g. all coins from 1968), then click on a line in the listbo, containing the year 1968 and then clik on 'Shortcut key' with 'JAN 1' icon (no. 4 from right).");
     case 3:
-        return QStringLiteral("SELEKTERING") + LFCR
-               + QStringLiteral("Wenn Sie nur einen Teil der Orvinta auf Fahnenblatt 'Übersicht' sehen möchten (z.B. "
-                                "Münzen von 1968), eine Linie in der Listenbox anklicken, die die Jahreszahl 1968 "
-                                "enthält und danach den 'Kurzweg-Knopf' mit dem 'JAN 1'-Ikon (Nr. 4 von rechts).");
+        return QStringLiteral("SELEKTERING") + LFCR + QStringLiteral("Wenn Sie nur einen Teil der Orvinta auf Fahnenblatt 'Übersicht' sehen möchten (z.B. Münzen von 1968), eine Linie in der Listenbox anklicken, die die Jahreszahl 1968 enthält und danach den 'Kurzweg-Knopf' mit dem 'JAN 1'-Ikon (Nr. 4 von rechts).");
     default: // Danish, and Norwegian and Swedish, which have no text of their own
-        return QStringLiteral("SELEKTERING") + LFCR
-               + QStringLiteral("Hvis du kun vil se en del af orvintaen på fanebladet 'Oversigt' (f.eks. alle mønter "
-                                "fra 1968), så klik på en linie i listboxen, der indeholder årstallet 1968 og klik "
-                                "derefter på 'Genvejsknappen' med 'JAN 1' ikonen (nr. 4 fra højre).");
+        return QStringLiteral("SELEKTERING") + LFCR + QStringLiteral("Hvis du kun vil se en del af orvintaen på fanebladet 'Oversigt' (f.eks. alle mønter fra 1968), så klik på en linie i listboxen, der indeholder årstallet 1968 og klik derefter på 'Genvejsknappen' med 'JAN 1' ikonen (nr. 4 fra højre).");
     }
 }
 
 QString screenSizesText()
 {
     return QStringLiteral("SKÆRMSTØRRELSER") + LFCR + LFCR
-           + QStringLiteral("I dag findes der et utal af forskellige skærmstørrelser og skærmopløsninger. Vinduerne i "
-                            "dette program kan tilpasse sig den skærm og opløsning, som du anvender på denne PC.  "
-                            "Placér musen på en af de fire vinduesrammer, hold venstre musetast nede og træk rammen "
-                            "større eller mindre.  Indholdet i vinduet vil automatisk tilpasse sig vinduets "
-                            "størrelse. ")
+           + QStringLiteral("I dag findes der et utal af forskellige skærmstørrelser og skærmopløsninger. Vinduerne i dette program kan tilpasse sig den skærm og opløsning, som du anvender på denne PC.  Placér musen på en af de fire vinduesrammer, hold venstre musetast nede og træk rammen større eller mindre.  Indholdet i vinduet vil automatisk tilpasse sig vinduets størrelse. ")
            + LFCR + LFCR + QStringLiteral("BEMÆRK") + LFCR
-           + QStringLiteral("Den størrelse på vinduet, som du har valgt, vil være den størrelse, som vinduet åbnes "
-                            "med, næste gang du åbner dette program!");
+           + QStringLiteral("Den størrelse på vinduet, som du har valgt, vil være den størrelse, som vinduet åbnes med, næste gang du åbner dette program!");
 }
+// clang-format on
 
 QString dataLocationText(int languageIndex, const QString &programFolder)
 {
@@ -186,9 +192,9 @@ void TForm1::SpeedButton4Click()
 void TForm1::FormKeyDown(int Key, Qt::KeyboardModifiers Shift)
 {
     Q_UNUSED(Shift)
-    handle("FormKeyDown", [Key] {
+    handle("FormKeyDown", [this, Key] {
         if (Key == Qt::Key_F1)
-            orv::sys::requestHelpContents(orv::sys::applicationHelpFile());
+            WinHelp(this, orv::sys::applicationHelpFile(), HELP_FINDER, 0);
     });
 }
 
@@ -196,20 +202,19 @@ void TForm1::Vejledning1Click()
 {
     handle("Vejledning1Click", [this] {
         setActivePage(TabSheet4);
-        orv::ctl::information(selectionGuidanceText(QLanguageSource1->activeIndex()));
+        MessageDlg(selectionGuidanceText(QLanguageSource1->activeIndex()), mtInformation, {mbOK}, 0);
     });
 }
 
 void TForm1::Omskrmstrrelser1Click()
 {
-    handle("Omskrmstrrelser1Click", [] { orv::ctl::information(screenSizesText()); });
+    handle("Omskrmstrrelser1Click", [] { MessageDlg(screenSizesText(), mtInformation, {mbOK}, 0); });
 }
 
 void TForm1::Dataplacering1Click()
 {
-    handle("Dataplacering1Click", [this] {
-        orv::ctl::showMessage(dataLocationText(QLanguageSource1->activeIndex(), orv::sys::programFolder()));
-    });
+    handle("Dataplacering1Click",
+           [this] { ShowMessage(dataLocationText(QLanguageSource1->activeIndex(), orv::sys::programFolder())); });
 }
 
 // "Information": the about window. Its address is the installed help index of

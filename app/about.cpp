@@ -1,7 +1,7 @@
 #include "app/about.h"
 
+#include "app/messagedlg.h"
 #include "platform/controls/basicwidgets.h"
-#include "platform/controls/dialogs.h"
 #include "platform/system/programfile.h"
 #include "platform/system/shellexecute.h"
 #include "platform/system/shellopen.h"
@@ -259,7 +259,7 @@ void TAboutWnd::lblUrlClick()
 void TAboutWnd::btnSysInfoClick()
 {
     if (!orv::sys::shellExecute(QStringLiteral("MSInfo32.EXE")))
-        orv::ctl::error(QStringLiteral("Could not execute system information!"));
+        MessageDlg(QStringLiteral("Could not execute system information!"), mtError, {mbOK}, 0);
 }
 
 bool TAboutWnd::eventFilter(QObject *watched, QEvent *event)

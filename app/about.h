@@ -1,6 +1,7 @@
 #pragma once
 
-// The about box component of the main window and the about window it shows.
+// The about box component of the main window (unit AboutBox) and the about
+// window it shows (unit AboutFormU).
 
 #include <QDialog>
 #include <QImage>
