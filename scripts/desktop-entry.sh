@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Puts Orvinta into the desktop's application menu for the present user, and
 # takes it out again. Sourced by run.sh; `say` comes from the script that
 # sources it.
