@@ -53,7 +53,10 @@ void backupCollection(const QString &dataFolder, const QString &destFolder, cons
     SqliteFile source(data.filePath(files.first()), SqliteFile::Mode::ReadOnly);
     for (int i = 1; i < files.size(); ++i)
         source.attach(data.filePath(files.at(i)), schemaName(i));
-    source.exec(QStringLiteral("BEGIN"));
+    QStringList schemas{QStringLiteral("main")};
+    for (int i = 1; i < files.size(); ++i)
+        schemas << schemaName(i);
+    source.beginSnapshot(schemas);
     qint64 totalPages = 0;
     for (int i = 0; i < files.size(); ++i) {
         const QString schema = i == 0 ? QStringLiteral("main") : schemaName(i);

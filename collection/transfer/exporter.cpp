@@ -85,7 +85,8 @@ ExportReport exportCollection(const QString &dataFolder, const QString &destFold
 
     CollectionStore store(dataFolder, false);
     // One reading of all four tables.
-    store.db().exec(QStringLiteral("BEGIN"));
+    store.db().beginSnapshot(
+        {QStringLiteral("main"), QStringLiteral("land"), QStringLiteral("rege"), QStringLiteral("lege")});
     ExportReport report;
     qint64 total = 0;
     for (const QString &table : CollectionStore::tables()) {

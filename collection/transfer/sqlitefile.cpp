@@ -4,7 +4,9 @@
 #include "platform/db/error.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <sqlite3.h>
@@ -34,17 +36,24 @@ QString quoteIdentifier(const QString &name)
 
 SqliteFile::SqliteFile(const QString &path, Mode mode)
     : m_path(path)
+    , m_readOnly(mode == Mode::ReadOnly)
 {
     const QString shown = QDir::toNativeSeparators(path);
     if (mode != Mode::Create && !QFileInfo(path).isFile())
         throw Error(QStringLiteral("The file %1 does not exist").arg(shown));
+    // Reading opens for writing where it may, with writing switched off: a
+    // transaction that a killed program left behind is then rolled back, as
+    // the program itself would, instead of making the file unreadable.
     int flags = SQLITE_OPEN_READWRITE;
-    if (mode == Mode::ReadOnly)
-        flags = SQLITE_OPEN_READONLY;
-    else if (mode == Mode::Create)
+    if (mode == Mode::Create)
         flags |= SQLITE_OPEN_CREATE;
     const QByteArray native = QFileInfo(path).absoluteFilePath().toUtf8();
     int rc = sqlite3_open_v2(native.constData(), &m_db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK && mode == Mode::ReadOnly) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        rc = sqlite3_open_v2(native.constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    }
     if (rc != SQLITE_OK) {
         const QString message = messageOf(m_db);
         sqlite3_close_v2(m_db);
@@ -68,6 +77,8 @@ SqliteFile::SqliteFile(const QString &path, Mode mode)
     }
     if (mode != Mode::ReadOnly)
         sqlite3_exec(m_db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    else
+        sqlite3_exec(m_db, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
 }
 
 SqliteFile::~SqliteFile()
@@ -91,17 +102,73 @@ void SqliteFile::attach(const QString &path, const QString &schema)
     const QString shown = QDir::toNativeSeparators(path);
     if (!QFileInfo(path).isFile())
         throw Error(QStringLiteral("The file %1 does not exist").arg(shown));
-    SqliteStatement stmt(*this, QStringLiteral("ATTACH DATABASE ? AS %1").arg(quoteIdentifier(schema)));
-    stmt.bindText(1, QFileInfo(path).absoluteFilePath());
-    try {
-        stmt.step();
-        SqliteStatement probe(*this, QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(schema));
-        probe.step();
-    } catch (const Error &) {
+    const QString attachSql = QStringLiteral("ATTACH DATABASE ? AS %1").arg(quoteIdentifier(schema));
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    // Reading the new file's schema takes read locks on the others too: never
+    // wait for one while holding another (see beginSnapshot), try again.
+    QElapsedTimer clock;
+    clock.start();
+    sqlite3_busy_timeout(m_db, 0);
+    const QByteArray probe
+        = QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(quoteIdentifier(schema)).toUtf8();
+    bool attached = false;
+    for (;;) {
+        int rc = SQLITE_OK;
+        if (!attached) {
+            SqliteStatement stmt(*this, attachSql);
+            stmt.bindText(1, absolute);
+            rc = sqlite3_step(stmt.handle());
+            attached = rc == SQLITE_DONE;
+            if (attached)
+                rc = SQLITE_OK;
+        }
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(m_db, probe.constData(), nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
+            break;
+        const int primary = rc & 0xff;
+        if ((primary == SQLITE_BUSY || primary == SQLITE_LOCKED) && clock.elapsed() < 30000) {
+            sqlite3_sleep(5 + int(QRandomGenerator::global()->bounded(20)));
+            continue;
+        }
+        sqlite3_busy_timeout(m_db, 5000);
+        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+            throw Error(QStringLiteral("%1 stayed busy: another program kept writing it").arg(shown));
         throw Error(QStringLiteral("%1 is not an SQLite database file, or it is damaged").arg(shown));
     }
-    if (!sqlite3_db_readonly(m_db, "main"))
+    sqlite3_busy_timeout(m_db, 5000);
+    if (!sqlite3_db_readonly(m_db, "main") && !m_readOnly)
         exec(QStringLiteral("PRAGMA %1.synchronous=FULL").arg(quoteIdentifier(schema)));
+}
+
+void SqliteFile::beginSnapshot(const QStringList &schemas, int patienceMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    sqlite3_busy_timeout(m_db, 0);
+    for (;;) {
+        exec(QStringLiteral("BEGIN"));
+        int rc = SQLITE_OK;
+        for (const QString &schema : schemas) {
+            const QByteArray sql = QStringLiteral("PRAGMA %1.page_count").arg(quoteIdentifier(schema)).toUtf8();
+            rc = sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr);
+            if (rc != SQLITE_OK)
+                break;
+        }
+        if (rc == SQLITE_OK)
+            break;
+        const QString message = messageOf(m_db);
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        const int primary = rc & 0xff;
+        if ((primary != SQLITE_BUSY && primary != SQLITE_LOCKED) || clock.elapsed() > patienceMs) {
+            sqlite3_busy_timeout(m_db, 5000);
+            throw Error(primary == SQLITE_BUSY || primary == SQLITE_LOCKED
+                            ? QStringLiteral("The collection stayed busy: another program kept writing it")
+                            : message);
+        }
+        sqlite3_sleep(5 + int(QRandomGenerator::global()->bounded(20)));
+    }
+    sqlite3_busy_timeout(m_db, 5000);
 }
 
 QString SqliteFile::errorText() const
@@ -222,6 +289,11 @@ int SqliteStatement::columnCount() const
     return sqlite3_column_count(m_stmt);
 }
 
+QString SqliteStatement::columnName(int col) const
+{
+    return QString::fromUtf8(sqlite3_column_name(m_stmt, col));
+}
+
 bool SqliteStatement::isNull(int col) const
 {
     return sqlite3_column_type(m_stmt, col) == SQLITE_NULL;
@@ -235,6 +307,11 @@ bool SqliteStatement::isInteger(int col) const
 bool SqliteStatement::isFloat(int col) const
 {
     return sqlite3_column_type(m_stmt, col) == SQLITE_FLOAT;
+}
+
+bool SqliteStatement::isBlob(int col) const
+{
+    return sqlite3_column_type(m_stmt, col) == SQLITE_BLOB;
 }
 
 qint64 SqliteStatement::integer(int col) const

@@ -33,6 +33,13 @@ public:
     void attach(const QString &path, const QString &schema);
     QString errorText() const;
 
+    // Begins a read transaction that holds all the given schemas at one
+    // moment. It never waits for a lock while holding another, so it cannot
+    // deadlock with a program that writes several of the files in one
+    // transaction: when a file is busy it lets go of all and tries again,
+    // for up to `patienceMs`. Throws orv::Error when the files stay busy.
+    void beginSnapshot(const QStringList &schemas, int patienceMs = 30000);
+
     // The columns of a table: name and declared type, in table order.
     struct Column
     {
@@ -46,6 +53,7 @@ public:
 private:
     sqlite3 *m_db = nullptr;
     QString m_path;
+    bool m_readOnly = false;
 };
 
 class SqliteStatement
@@ -63,12 +71,15 @@ public:
     // Null for a null variant, else by its type (integers, byte arrays, text).
     void bind(int index, const QVariant &value);
     bool step(); // true: a row; false: done (and reset)
+    sqlite3_stmt *handle() const { return m_stmt; }
     void reset();
 
     int columnCount() const;
+    QString columnName(int col) const;
     bool isNull(int col) const;
     bool isInteger(int col) const;
     bool isFloat(int col) const;
+    bool isBlob(int col) const;
     qint64 integer(int col) const;
     double real(int col) const;
     QString text(int col) const;
