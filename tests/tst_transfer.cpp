@@ -541,7 +541,9 @@ private slots:
         } catch (const orv::Error &e) {
             QVERIFY2(e.message().contains(message), qPrintable(e.message()));
         }
-        QCOMPARE(QDir(QFileInfo(dest).path()).entryList(QDir::AllEntries | QDir::Hidden), before);
+        if (!dest.startsWith(QLatin1String("/proc/"))) // whose listing changes by itself
+            QCOMPARE(QDir(QFileInfo(dest).path()).entryList(QDir::AllEntries | QDir::Hidden), before);
+        QVERIFY(!QFileInfo::exists(dest));
     }
 
     // Another connection keeps saving coin records, each with its country in
