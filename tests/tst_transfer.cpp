@@ -543,7 +543,7 @@ private slots:
         }
         if (!dest.startsWith(QLatin1String("/proc/"))) // whose listing changes by itself
             QCOMPARE(QDir(QFileInfo(dest).path()).entryList(QDir::AllEntries | QDir::Hidden), before);
-        QVERIFY(!QFileInfo::exists(dest));
+        QVERIFY(!QFileInfo::exists(dest) || QDir(dest).isEmpty()); // an existing folder stays as it was
     }
 
     // Another connection keeps saving coin records, each with its country in
