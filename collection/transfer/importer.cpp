@@ -986,9 +986,10 @@ ImportReport importFiles(const QString &dataFolder, const QStringList &sources, 
         if (thisTime.contains(digest))
             continue;
         if (!options.again && seen.contains(digest))
-            throw Error(QStringLiteral("%1 was imported into this collection before (%2); import it again only when "
-                                       "you mean to have its coins twice")
-                            .arg(QDir::toNativeSeparators(file), seen.value(digest)));
+            throw AlreadyImported(
+                QStringLiteral("%1 was imported into this collection before (%2); import it again only when "
+                               "you mean to have its coins twice")
+                    .arg(QDir::toNativeSeparators(file), seen.value(digest)));
         thisTime.insert(digest);
         digests.append({digest, file});
     }

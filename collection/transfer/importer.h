@@ -13,6 +13,17 @@ struct ImportOptions
     bool again = false;
 };
 
+// Thrown when a file was imported into the collection before and
+// options.again is not set; nothing was imported.
+class AlreadyImported : public Error
+{
+public:
+    explicit AlreadyImported(const QString &message)
+        : Error(message)
+    {
+    }
+};
+
 struct ImportReport
 {
     QString format; // "OpenNumismat" or "CSV"
