@@ -12,7 +12,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace orv::transfer {
 
@@ -75,6 +77,9 @@ void backupCollection(const QString &dataFolder, const QString &destFolder, cons
         const QString target = QDir(work.path()).filePath(files.at(i));
         const QString shownTarget = QDir::toNativeSeparators(destInfo.filePath() + QLatin1Char('/') + files.at(i));
         SqliteFile dest(target, SqliteFile::Mode::Create);
+        // The copy is new and becomes the backup only when the folder is
+        // renamed at the end: no journal needed, one flush per file at the end.
+        dest.exec(QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF"));
         const QByteArray schema = (i == 0 ? QStringLiteral("main") : schemaName(i)).toUtf8();
         sqlite3_backup *copy = sqlite3_backup_init(dest.handle(), "main", source.handle(), schema.constData());
         if (!copy)
@@ -101,8 +106,18 @@ void backupCollection(const QString &dataFolder, const QString &destFolder, cons
                 = primary == SQLITE_FULL ? QStringLiteral("the disk is full") : QString::fromUtf8(sqlite3_errstr(rc));
             throw Error(QStringLiteral("Cannot write %1: %2; nothing was written").arg(shownTarget, reason));
         }
-        // The copy keeps its own journal mode: a plain rollback journal.
-        sqlite3_exec(dest.handle(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    }
+    // Every copied file on the disk before the folder gets its name.
+    for (const QString &file : files + QStringList{QString()}) {
+        const QByteArray native = QDir(work.path()).filePath(file).toLocal8Bit();
+        const int fd = ::open(native.constData(), O_RDONLY);
+        if (fd < 0 || ::fsync(fd) != 0) {
+            if (fd >= 0)
+                ::close(fd);
+            throw Error(QStringLiteral("Cannot write %1: the disk refused to store it; nothing was written")
+                            .arg(QDir::toNativeSeparators(destInfo.filePath())));
+        }
+        ::close(fd);
     }
     source.exec(QStringLiteral("COMMIT"));
     ticker.finish();

@@ -211,19 +211,18 @@ bool CsvReader::readRecord(QStringList &fields)
         record.append(c);
     }
 
+    // Each field decoded once; bytes that are not UTF-8 are refused.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder(record);
+    qsizetype begin = 0;
+    fields.reserve(ends.size());
+    for (const qsizetype end : std::as_const(ends)) {
+        fields.append(decoder(QByteArrayView(record.constData() + begin, end - begin)));
+        begin = end;
+    }
     if (decoder.hasError())
         throw Error(QStringLiteral("%1, line %2: the text is not UTF-8 (save the file as UTF-8)")
                         .arg(m_fileName)
                         .arg(m_recordLine));
-    // Field boundaries in `text` follow those in `record`: decode each field.
-    qsizetype begin = 0;
-    fields.reserve(ends.size());
-    for (const qsizetype end : std::as_const(ends)) {
-        fields.append(QString::fromUtf8(record.constData() + begin, end - begin));
-        begin = end;
-    }
     return true;
 }
 

@@ -1007,6 +1007,9 @@ ImportReport importFiles(const QString &dataFolder, const QStringList &sources, 
         return order.indexOf(a.table) < order.indexOf(b.table);
     });
 
+    // Room for the indexes of a large import in memory (64 MB): the pages
+    // are written once, at the commit.
+    store.db().exec(QStringLiteral("PRAGMA cache_size=-65536"));
     try {
         store.db().exec(QStringLiteral("BEGIN IMMEDIATE"));
     } catch (const Error &e) {
