@@ -187,6 +187,8 @@ void TForm1::Eksporter1Click()
 void TForm1::Sikkerhedskopi1Click()
 {
     handle("Sikkerhedskopi1Click", [this] {
+        // The dialog starts in Backup/ beside the data folder, made if missing.
+        QDir(programFolderOf(*m_dm)).mkpath(QStringLiteral("Backup"));
         const QString suggested
             = QDir(programFolderOf(*m_dm))
                   .filePath(QStringLiteral("Backup/")
