@@ -212,7 +212,9 @@ void TForm1::Sikkerhedskopi1Click()
 
 void TForm1::keepDailyBackup()
 {
-    if (!m_dm)
+    // Only a collection that was opened is backed up: a missing or unreadable
+    // data folder has been reported at start-up already.
+    if (!m_dm || !m_dm->LandTable.isOpen())
         return;
     try {
         orv::transfer::dailyBackup(dataFolderOf(*m_dm), QDate::currentDate());
