@@ -198,6 +198,11 @@ void TForm1::buildMenu()
     N1 = Filer1->addSeparator();
     N1->setObjectName(QStringLiteral("N1"));
     item(Filer1, Exit1, "Exit1", QStringLiteral("Afslut"));
+    N2 = Filer1->addSeparator();
+    N2->setObjectName(QStringLiteral("N2"));
+    item(Filer1, Importer1, "Importer1", QStringLiteral("Importér…"));
+    item(Filer1, Eksporter1, "Eksporter1", QStringLiteral("Eksportér oversigten til CSV…"));
+    item(Filer1, Sikkerhedskopi1, "Sikkerhedskopi1", QStringLiteral("Sikkerhedskopiér nu…"));
 
     Sprog1 = menu(nullptr, "Sprog1", QStringLiteral("Sprog/Language/Sprache"));
     item(Sprog1, Dansk, "Dansk", QStringLiteral("Dansk"));
@@ -322,6 +327,9 @@ void TForm1::connectHandlers()
     connect(Orvintaen1, &QAction::triggered, this, &TForm1::Orvintaen1Click);
     connect(Dataplacering1, &QAction::triggered, this, &TForm1::Dataplacering1Click);
     connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
+    connect(Importer1, &QAction::triggered, this, &TForm1::Importer1Click);
+    connect(Eksporter1, &QAction::triggered, this, &TForm1::Eksporter1Click);
+    connect(Sikkerhedskopi1, &QAction::triggered, this, &TForm1::Sikkerhedskopi1Click);
     connect(Afslut1, &QAction::triggered, this, &TForm1::Exit1Click);
     connect(Dansk, &QAction::triggered, this, &TForm1::DanskClick);
     connect(English, &QAction::triggered, this, &TForm1::EnglishClick);
@@ -615,5 +623,6 @@ void TForm1::closeEvent(QCloseEvent *event)
     } catch (const orv::Error &e) {
         orv::ctl::showError(e);
     }
+    keepDailyBackup();
     event->accept();
 }

@@ -69,6 +69,11 @@ public:
     QAction *Dataplacering1 = nullptr;
     QAction *N1 = nullptr;
     QAction *Exit1 = nullptr;
+    // Collections in and out, after the design's items (Unit1_overfoersel.cpp)
+    QAction *N2 = nullptr;
+    QAction *Importer1 = nullptr;
+    QAction *Eksporter1 = nullptr;
+    QAction *Sikkerhedskopi1 = nullptr;
     QMenu *Sprog1 = nullptr;
     QAction *Dansk = nullptr;
     QAction *English = nullptr;
@@ -280,6 +285,14 @@ public:
     void Omskrmstrrelser1Click();
     void Vejledning1Click();
 
+    // Collections in and out (Unit1_overfoersel.cpp)
+    void Importer1Click();
+    void Eksporter1Click();
+    void Sikkerhedskopi1Click();
+    // The daily backup when the window closes: Backup/<date>/ beside the data
+    // folder, unless today's is there; the newest 14 kept.
+    void keepDailyBackup();
+
     // --- Helpers for the handlers -------------------------------------------
 
     // Makes a tab the active page from the program. Unlike a tab change by the
@@ -350,6 +363,8 @@ private:
     void sortBy(orv::ctl::PictureToolButton *button, const QString &indexName, const QString &field, int order);
     // The "Hent" and "Slet" picture buttons.
     void loadPicture(orv::ctl::DBImage *image);
+    // After an import: every cursor read again, the country kept, the count set.
+    void reloadCollection();
     void clearPicture(const QString &field);
 
     TDM *m_dm = nullptr;

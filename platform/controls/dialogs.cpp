@@ -160,6 +160,13 @@ QString openFile(const QString &caption, const QString &filter, const QString &f
     return QFileDialog::getOpenFileName(dialogParent(), caption, folder, filter);
 }
 
+QString saveFile(const QString &caption, const QString &filter, const QString &suggested)
+{
+    if (g_answerer)
+        return g_answerer->saveFile(FileRequest{caption, filter, suggested});
+    return QFileDialog::getSaveFileName(dialogParent(), caption, suggested, filter);
+}
+
 bool guarded(const std::function<void()> &handler)
 {
     try {

@@ -50,6 +50,9 @@ public:
     virtual int answer(const DialogRequest &request) = 0;
     // The chosen file, or the empty text for a cancelled dialog.
     virtual QString openFile(const FileRequest &request) = 0;
+    // The file to write, or the empty text for a cancelled dialog; answered
+    // like an open-file dialog unless an answerer tells them apart.
+    virtual QString saveFile(const FileRequest &request) { return openFile(request); }
 };
 
 // Installs an answerer (not owned); nullptr shows real dialogs again.
@@ -76,6 +79,10 @@ int question(const QString &text, const QStringList &buttons);
 
 // The open-file dialog; the chosen path, or the empty text when cancelled.
 QString openFile(const QString &caption, const QString &filter, const QString &folder = {});
+
+// The save-file dialog (it asks before replacing a file); the chosen path, or
+// the empty text when cancelled. `suggested` is the folder or file it starts with.
+QString saveFile(const QString &caption, const QString &filter, const QString &suggested = {});
 
 // Runs an event handler: an error it throws ends it and is shown in the
 // standard error box, so no exception crosses the event loop. True when the

@@ -6,6 +6,7 @@
 #include "collection/schema.h"
 #include "platform/db/error.h"
 #include "tools/mkdata/fromparadox.h"
+#include "tools/mkdata/subcommands.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,7 +28,9 @@ const char usage[] = "Usage: orvinta-mkdata [--demo | --coins N] FOLDER\n"
                      "  --demo      fill it with a small sample collection with coin pictures\n"
                      "  --coins N   fill it with N generated coin records (for benchmarks)\n"
                      "  --help      show this text\n"
-                     "  --from-paradox  convert a collection kept in Paradox tables\n";
+                     "  --from-paradox  convert a collection kept in Paradox tables\n"
+                     "\n"
+                     "Import, export, backup and check a collection:\n";
 
 enum class Fill { None, Demo, Coins };
 
@@ -65,6 +68,8 @@ int main(int argc, char *argv[])
 {
     if (argc >= 2 && qstrcmp(argv[1], "--from-paradox") == 0)
         return convertFromParadox(argc, argv);
+    if (argc > 1 && orv::mkdata::isSubcommand(argv[1]))
+        return orv::mkdata::runSubcommand(argc, argv);
 
     Options options;
     bool haveFolder = false;
@@ -72,6 +77,7 @@ int main(int argc, char *argv[])
         const QString arg = QString::fromLocal8Bit(argv[i]);
         if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
             std::fputs(usage, stdout);
+            std::fputs(orv::mkdata::subcommandUsage, stdout);
             return 0;
         }
         if (arg == QLatin1String("--demo") || arg == QLatin1String("--coins")) {

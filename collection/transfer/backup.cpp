@@ -1,0 +1,201 @@
+#include "collection/transfer/backup.h"
+
+#include "collection/schema.h"
+#include "collection/transfer/collectionstore.h"
+#include "collection/transfer/importer.h"
+#include "collection/transfer/sqlitefile.h"
+#include "platform/db/error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace orv::transfer {
+
+namespace {
+
+const QString kCancelled = QStringLiteral("The backup was cancelled; nothing was written");
+
+QString schemaName(int i)
+{
+    return QStringLiteral("f%1").arg(i);
+}
+
+} // namespace
+
+void backupCollection(const QString &dataFolder, const QString &destFolder, const Progress &progress)
+{
+    const QDir data(dataFolder);
+    if (!data.exists())
+        throw Error(
+            QStringLiteral("The data folder %1 does not exist").arg(QDir::toNativeSeparators(data.absolutePath())));
+    const QString shownDest = QDir::toNativeSeparators(destFolder);
+    if (QFileInfo::exists(destFolder))
+        throw Error(QStringLiteral("%1 exists already; give a new folder for the backup").arg(shownDest));
+    const QFileInfo destInfo(QDir::cleanPath(QFileInfo(destFolder).absoluteFilePath()));
+    const QString parent = destInfo.path();
+    if (!QDir().mkpath(parent))
+        throw Error(QStringLiteral("Cannot make the folder %1").arg(QDir::toNativeSeparators(parent)));
+
+    const QStringList files = collection::tableFiles();
+    for (const QString &file : files) {
+        if (!QFileInfo(data.filePath(file)).isFile())
+            throw Error(
+                QStringLiteral("The table file %1 does not exist").arg(QDir::toNativeSeparators(data.filePath(file))));
+    }
+
+    // One connection reads all five files in one read transaction: every file
+    // is copied as it stood at the same moment.
+    SqliteFile source(data.filePath(files.first()), SqliteFile::Mode::ReadOnly);
+    for (int i = 1; i < files.size(); ++i)
+        source.attach(data.filePath(files.at(i)), schemaName(i));
+    QStringList schemas{QStringLiteral("main")};
+    for (int i = 1; i < files.size(); ++i)
+        schemas << schemaName(i);
+    source.beginSnapshot(schemas);
+    qint64 totalPages = 0;
+    for (int i = 0; i < files.size(); ++i) {
+        const QString schema = i == 0 ? QStringLiteral("main") : schemaName(i);
+        SqliteStatement pages(source, QStringLiteral("PRAGMA %1.page_count").arg(schema));
+        pages.step();
+        totalPages += pages.integer(0);
+    }
+
+    QTemporaryDir work(QDir(parent).filePath(QStringLiteral(".%1-XXXXXX").arg(destInfo.fileName())));
+    if (!work.isValid())
+        throw Error(QStringLiteral("Cannot write in the folder %1: %2")
+                        .arg(QDir::toNativeSeparators(parent), work.errorString()));
+
+    ProgressTicker ticker(progress, totalPages, kCancelled, 1);
+    for (int i = 0; i < files.size(); ++i) {
+        const QString target = QDir(work.path()).filePath(files.at(i));
+        const QString shownTarget = QDir::toNativeSeparators(destInfo.filePath() + QLatin1Char('/') + files.at(i));
+        SqliteFile dest(target, SqliteFile::Mode::Create);
+        // The copy is new and becomes the backup only when the folder is
+        // renamed at the end: no journal needed, one flush per file at the end.
+        dest.exec(QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF"));
+        const QByteArray schema = (i == 0 ? QStringLiteral("main") : schemaName(i)).toUtf8();
+        sqlite3_backup *copy = sqlite3_backup_init(dest.handle(), "main", source.handle(), schema.constData());
+        if (!copy)
+            throw Error(QStringLiteral("Cannot back up %1: %2").arg(files.at(i), dest.errorText()));
+        int rc = SQLITE_OK;
+        int copied = 0;
+        while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            rc = sqlite3_backup_step(copy, 1024);
+            const int done = sqlite3_backup_pagecount(copy) - sqlite3_backup_remaining(copy);
+            try {
+                ticker.tick(done - copied);
+            } catch (const Cancelled &) {
+                sqlite3_backup_finish(copy);
+                throw;
+            }
+            copied = done;
+            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+                sqlite3_sleep(20);
+        }
+        sqlite3_backup_finish(copy);
+        if (rc != SQLITE_DONE) {
+            const int primary = rc & 0xff;
+            const QString reason
+                = primary == SQLITE_FULL ? QStringLiteral("the disk is full") : QString::fromUtf8(sqlite3_errstr(rc));
+            throw Error(QStringLiteral("Cannot write %1: %2; nothing was written").arg(shownTarget, reason));
+        }
+    }
+    // Every copied file on the disk before the folder gets its name.
+    for (const QString &file : files + QStringList{QString()}) {
+        const QByteArray native = QDir(work.path()).filePath(file).toLocal8Bit();
+        const int fd = ::open(native.constData(), O_RDONLY);
+        if (fd < 0 || ::fsync(fd) != 0) {
+            if (fd >= 0)
+                ::close(fd);
+            throw Error(QStringLiteral("Cannot write %1: the disk refused to store it; nothing was written")
+                            .arg(QDir::toNativeSeparators(destInfo.filePath())));
+        }
+        ::close(fd);
+    }
+    source.exec(QStringLiteral("COMMIT"));
+    ticker.finish();
+
+    const QString log = importLogFile(dataFolder);
+    if (QFileInfo::exists(log) && !QFile::copy(log, QDir(work.path()).filePath(QFileInfo(log).fileName())))
+        throw Error(QStringLiteral("Cannot copy %1; nothing was written").arg(QDir::toNativeSeparators(log)));
+
+    QFile::setPermissions(work.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                           | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                           | QFileDevice::ExeOther);
+    if (!QDir().rename(work.path(), destInfo.filePath()))
+        throw Error(QStringLiteral("Cannot make the folder %1; nothing was written").arg(shownDest));
+    work.setAutoRemove(false);
+}
+
+CheckResult checkCollection(const QString &dataFolder)
+{
+    const QDir data(dataFolder);
+    if (!data.exists())
+        throw Error(
+            QStringLiteral("The data folder %1 does not exist").arg(QDir::toNativeSeparators(data.absolutePath())));
+    CheckResult result;
+    for (const QString &file : collection::tableFiles()) {
+        const QString table = QFileInfo(file).completeBaseName();
+        try {
+            SqliteFile db(data.filePath(file), SqliteFile::Mode::ReadOnly);
+            QStringList problems;
+            SqliteStatement check(db, QStringLiteral("PRAGMA integrity_check(20)"));
+            while (check.step()) {
+                const QString line = check.text(0);
+                if (line != QLatin1String("ok"))
+                    problems << line;
+            }
+            const QList<SqliteFile::Column> cols = db.columns(QStringLiteral("main"), table);
+            if (cols.isEmpty()) {
+                problems << QStringLiteral("no table %1").arg(table);
+            } else if (table != QLatin1String("Config")) {
+                for (const QString &field : requiredFields(table)) {
+                    if (std::none_of(cols.begin(), cols.end(),
+                                     [&](const SqliteFile::Column &c) { return c.name == field; }))
+                        problems << QStringLiteral("the table has no field %1").arg(field);
+                }
+            }
+            if (problems.isEmpty()) {
+                SqliteStatement rows(db, QStringLiteral("SELECT count(*) FROM %1").arg(quoteIdentifier(table)));
+                rows.step();
+                result.lines << QStringLiteral("%1: ok, %2 rows").arg(file).arg(rows.integer(0));
+            } else {
+                result.ok = false;
+                result.lines << QStringLiteral("%1: %2").arg(file, problems.join(QStringLiteral("; ")));
+            }
+        } catch (const Error &e) {
+            result.ok = false;
+            result.lines << QStringLiteral("%1: %2").arg(file, e.message());
+        }
+    }
+    return result;
+}
+
+QString dailyBackup(const QString &dataFolder, const QDate &today, int keep)
+{
+    const QDir programFolder = QFileInfo(QDir::cleanPath(QFileInfo(dataFolder).absoluteFilePath())).dir();
+    const QString backups = programFolder.filePath(QStringLiteral("Backup"));
+    const QString target = QDir(backups).filePath(today.toString(Qt::ISODate));
+    QString made;
+    if (!QFileInfo::exists(target)) {
+        backupCollection(dataFolder, target);
+        made = target;
+    }
+    static const QRegularExpression dated(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    QStringList folders = QDir(backups).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    folders.erase(
+        std::remove_if(folders.begin(), folders.end(), [](const QString &f) { return !dated.match(f).hasMatch(); }),
+        folders.end());
+    while (folders.size() > keep)
+        QDir(QDir(backups).filePath(folders.takeFirst())).removeRecursively();
+    return made;
+}
+
+} // namespace orv::transfer

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "collection/transfer/progress.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+class QSaveFile;
+
+namespace orv::transfer {
+
+class CsvWriter;
+
+struct ExportReport
+{
+    qint64 countries = 0;
+    qint64 regents = 0;
+    qint64 alloys = 0;
+    qint64 coins = 0;
+    QStringList files;
+};
+
+// The CSV files of an export, one per table: MontLand.csv (countries),
+// MontRege.csv (regents), MontLege.csv (alloys), MontReg.csv (coin records
+// without their pictures). Each has a header line with the table's field
+// names. Importing them into an empty collection gives the same collection
+// back, pictures aside.
+QStringList exportFileNames();
+
+// Writes the CSV files of the collection in `dataFolder` into the new folder
+// `destFolder`, from one consistent reading of the tables. Refuses a folder
+// that exists. On any failure (a full disk, a cancel) nothing is left behind.
+ExportReport exportCollection(const QString &dataFolder, const QString &destFolder, const Progress &progress = {});
+
+// One CSV file written in full or not at all: the rows go to a temporary file
+// beside `path`, which takes the place of `path` only on commit(). Used for the
+// coins of the overview, row by row in its order.
+class CsvFileWriter
+{
+public:
+    explicit CsvFileWriter(const QString &path);
+    ~CsvFileWriter();
+    void writeHeader(const QStringList &fields);
+    // Values as text; integers as their digits, blanks (null) as empty.
+    void writeRow(const QVariantList &values);
+    void commit();
+
+private:
+    QString m_path;
+    std::unique_ptr<QSaveFile> m_file;
+    std::unique_ptr<CsvWriter> m_writer;
+};
+
+} // namespace orv::transfer

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "collection/transfer/progress.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace orv::transfer {
+
+struct ImportOptions
+{
+    // Import a file again that was imported into this collection before.
+    bool again = false;
+};
+
+// Thrown when a file was imported into the collection before and
+// options.again is not set; nothing was imported.
+class AlreadyImported : public Error
+{
+public:
+    explicit AlreadyImported(const QString &message)
+        : Error(message)
+    {
+    }
+};
+
+struct ImportReport
+{
+    QString format; // "OpenNumismat" or "CSV"
+    qint64 coins = 0;
+    qint64 countries = 0; // countries added
+    qint64 regents = 0; // regents added to the lists
+    qint64 alloys = 0; // alloys added to the list
+    qint64 pictures = 0;
+    qint64 firstRegnr = 0; // numbers the new coin records got
+    qint64 lastRegnr = 0;
+    // One line per value that did not fit as it was, and what became of it.
+    QStringList notes;
+
+    QString summary() const;
+};
+
+// What kind of file an import reads, judged by its content.
+enum class SourceKind { OpenNumismat, Csv, Unknown };
+SourceKind sourceKind(const QString &path);
+
+// Imports files into the collection in `dataFolder`, all in one transaction:
+// an error, a cancel or a killed process leaves the collection as it was.
+//
+// `sources` is one OpenNumismat collection file (.db), or CSV files written
+// by the export (a folder stands for the CSV files in it). A file that was
+// imported into this collection before is refused unless options.again.
+// Throws orv::Error with a one-line reason; Cancelled when progress said stop.
+ImportReport importFiles(const QString &dataFolder, const QStringList &sources, const ImportOptions &options = {},
+                         const Progress &progress = {});
+
+// The OpenNumismat grade (UNC, XF, VF+, MS-63, ...) as one of our grades
+// ("0", "01", "1+", "1", "1-"); empty when it has none.
+QString gradeFromOpenNumismat(const QString &grade);
+
+// The file beside the table files that remembers what was imported.
+QString importLogFile(const QString &dataFolder);
+
+} // namespace orv::transfer

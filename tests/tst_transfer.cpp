@@ -1,0 +1,792 @@
+// Collections in and out: the import of an OpenNumismat collection with every
+// mapped field and its photos, the CSV export and its import back, the online
+// backup while another connection saves, the daily backups, the integrity
+// check, and every bad input and fault, each leaving the collection as it was.
+
+#include "collection/generator.h"
+#include "collection/schema.h"
+#include "collection/transfer/backup.h"
+#include "collection/transfer/csv.h"
+#include "collection/transfer/exporter.h"
+#include "collection/transfer/importer.h"
+#include "collection/transfer/sqlitefile.h"
+#include "platform/db/danishcollation.h"
+#include "platform/db/error.h"
+#include "tests/opennumismatfixture.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <atomic>
+#include <csignal>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <thread>
+
+using namespace orv::transfer;
+using orv::test::kCoinsTable;
+using orv::test::kOtherTables;
+
+namespace {
+
+QByteArray pictureBytes(const char *format, QColor colour)
+{
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// Runs statements on an SQLite file, binding the values in order.
+void run(SqliteFile &db, const QString &sql, const QVariantList &values = {})
+{
+    SqliteStatement s(db, sql);
+    for (int i = 0; i < values.size(); ++i)
+        s.bind(i + 1, values.at(i));
+    s.step();
+}
+
+// The whole content of a collection's four tables and settings as text,
+// pictures as digests (or left out), so two states compare as strings.
+QString dump(const QString &folder, bool withPictures = true)
+{
+    QString out;
+    for (const QString &file : orv::collection::tableFiles()) {
+        const QString table = QFileInfo(file).completeBaseName();
+        SqliteFile db(QDir(folder).filePath(file), SqliteFile::Mode::ReadOnly);
+        const QString order = table == QLatin1String("Config")     ? QStringLiteral("rowid")
+                              : table == QLatin1String("MontRege") ? QStringLiteral("1, 2")
+                                                                   : QStringLiteral("1");
+        SqliteStatement s(db, QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(table, order));
+        while (s.step()) {
+            out += table + QLatin1Char(':');
+            for (int c = 0; c < s.columnCount(); ++c) {
+                if (!withPictures && s.columnName(c).startsWith(QLatin1String("Billede")))
+                    continue;
+                if (s.isNull(c))
+                    out += QStringLiteral("|-");
+                else if (s.isInteger(c))
+                    out += QStringLiteral("|#") + QString::number(s.integer(c));
+                else if (!s.isBlob(c))
+                    out += QStringLiteral("|") + s.text(c);
+                else if (withPictures)
+                    out += QStringLiteral("|@")
+                           + QString::fromLatin1(QCryptographicHash::hash(s.blob(c), QCryptographicHash::Sha1).toHex());
+            }
+            out += QLatin1Char('\n');
+        }
+    }
+    return out;
+}
+
+// The coin records of a collection by Regnr.
+QMap<qint64, QVariantMap> coins(const QString &folder)
+{
+    QMap<qint64, QVariantMap> result;
+    SqliteFile db(QDir(folder).filePath(QStringLiteral("MontReg.DB")), SqliteFile::Mode::ReadOnly);
+    SqliteStatement s(db, QStringLiteral("SELECT Regnr, Land, Aarstal, Regent, Legering, Jubilaeum, Antal, "
+                                         "Paalydende1, Paalydende2, Vaerdi1, Notater1, Version, Motiv, Billede, "
+                                         "Billede2 FROM MontReg"));
+    const QStringList names
+        = {"Regnr",       "Land",    "Aarstal",  "Regent",  "Legering", "Jubilaeum", "Antal",   "Paalydende1",
+           "Paalydende2", "Vaerdi1", "Notater1", "Version", "Motiv",    "Billede",   "Billede2"};
+    while (s.step()) {
+        QVariantMap row;
+        for (int c = 0; c < names.size(); ++c) {
+            if (s.isNull(c))
+                row.insert(names.at(c), QVariant());
+            else if (s.isInteger(c))
+                row.insert(names.at(c), s.integer(c));
+            else if (c >= 13)
+                row.insert(names.at(c), s.blob(c));
+            else
+                row.insert(names.at(c), s.text(c));
+        }
+        result.insert(s.integer(0), row);
+    }
+    return result;
+}
+
+QStringList column(const QString &folder, const QString &file, const QString &sql)
+{
+    QStringList result;
+    SqliteFile db(QDir(folder).filePath(file), SqliteFile::Mode::ReadOnly);
+    SqliteStatement s(db, sql);
+    while (s.step())
+        result << s.text(0);
+    return result;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+const QByteArray kCoinHeader = "Regnr,Land,Aarstal,Regent,Legering,Jubilaeum,Antal,Paalydende1,Paalydende2,Vaerdi1,"
+                               "Version,Motiv,Notater1\r\n";
+const QByteArray kGoodCoin = "1,Danmark,1875,Christian IX,Sølv,Nej,1,1,,1,,,\r\n";
+
+} // namespace
+
+class TestTransfer : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_png;
+    QByteArray m_jpeg;
+    int m_serial = 0;
+
+    QString path(const QString &name) const { return QDir(m_dir.path()).filePath(name); }
+    QString freshCollection()
+    {
+        const QString folder = path(QStringLiteral("Data%1").arg(++m_serial));
+        orv::collection::createCollection(folder);
+        return folder;
+    }
+
+    // A small OpenNumismat collection: five coins of Denmark and Sweden with
+    // every column we map, values that do not fit, and two photos.
+    QString makeOpenNumismat(const QString &name)
+    {
+        const QString file = path(name);
+        SqliteFile db(file, SqliteFile::Mode::Create);
+        db.exec(QString::fromLatin1(kCoinsTable));
+        db.exec(QString::fromLatin1(kOtherTables));
+        run(db, QStringLiteral("INSERT INTO photos (id, title, image) VALUES (1, 'obv', ?), (2, 'rev', ?)"),
+            {m_png, m_jpeg});
+        const QString insert = QStringLiteral(
+            "INSERT INTO coins (id, title, value, unit, country, year, ruler, material, quantity, grade, variety, "
+            "mintmark, subject, subjectshort, note, type, catalognum1, status, obverseimg, reverseimg) VALUES "
+            "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        const QVariant null;
+        run(db, insert,
+            {1,        "1 Krone 1875", 1,        "Krone", "Danmark",         1875, "Christian IX",  "Sølv",
+             2,        "XF",           "Var. A", "CS",    "Kongens portræt", null, "Købt i Odense", "Regular",
+             "KM 797", "owned",        1,        2});
+        run(db, insert,
+            {2,     "25 Øre 1924", 25,    "Øre", "Danmark",           1924, "Christian X",   "Kobbernikkel", 1,
+             "VF+", null,          "HCN", null,  "Krone og monogram", null, "Commemorative", null,           "wish",
+             null,  null});
+        run(db, insert, {3,      "2 Kroner", 2,       "Krone", "Danmark", "ND", QString(50, QLatin1Char('R')),
+                         "Sølv", null,       "MS-63", null,    null,      null, null,
+                         null,   null,       null,    "owned", null,      null});
+        run(db, insert, {4,    "1/2 Krona", 0.5,  "Krona", "Sverige", 1950, "Gustaf V", "Sølv",  3,    "G",
+                         null, null,        null, null,    null,      null, null,       "owned", null, null});
+        run(db, insert,
+            {5,    "4 Skilling", 4,    "Skilling", "Danmark", 1800, "Christian VII", "Sølv", 1,   "Superb", null,
+             null, null,         null, null,       null,      null, "owned",         null,   null});
+        return file;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_png = pictureBytes("PNG", Qt::red);
+        m_jpeg = pictureBytes("JPEG", Qt::blue);
+        QVERIFY(!m_png.isEmpty() && !m_jpeg.isEmpty());
+    }
+
+    void openNumismatImportMapsEveryField()
+    {
+        const QString data = freshCollection();
+        {
+            SqliteFile land(QDir(data).filePath(QStringLiteral("MontLand.DB")), SqliteFile::Mode::ReadWrite);
+            run(land, QStringLiteral("INSERT INTO MontLand (Land, Enhed1, Enhed2) VALUES ('Sverige', 'Krona', 'Öre')"));
+            SqliteFile reg(QDir(data).filePath(QStringLiteral("MontReg.DB")), SqliteFile::Mode::ReadWrite);
+            run(reg, QStringLiteral("INSERT INTO MontReg (Regnr, Land, Jubilaeum) VALUES (7, 'Sverige', 'Nej')"));
+        }
+        const QString source = makeOpenNumismat(QStringLiteral("fixture.db"));
+        QCOMPARE(sourceKind(source), SourceKind::OpenNumismat);
+
+        const ImportReport report = importFiles(data, {source});
+        QCOMPARE(report.coins, 5);
+        QCOMPARE(report.firstRegnr, 8); // after the highest number there
+        QCOMPARE(report.lastRegnr, 12);
+        QCOMPARE(report.pictures, 2);
+        QCOMPARE(report.countries, 1); // Danmark; Sverige was there
+
+        const auto all = coins(data);
+        QCOMPARE(all.size(), 6);
+        const QVariantMap c1 = all.value(8);
+        QCOMPARE(c1.value("Land").toString(), QStringLiteral("Danmark"));
+        QCOMPARE(c1.value("Aarstal").toLongLong(), 1875);
+        QCOMPARE(c1.value("Regent").toString(), QStringLiteral("Christian IX"));
+        QCOMPARE(c1.value("Legering").toString(), QStringLiteral("Sølv"));
+        QCOMPARE(c1.value("Antal").toLongLong(), 2);
+        QCOMPARE(c1.value("Paalydende1").toString(), QStringLiteral("1"));
+        QVERIFY(c1.value("Paalydende2").isNull());
+        QCOMPARE(c1.value("Vaerdi1").toString(), QStringLiteral("01"));
+        QCOMPARE(c1.value("Version").toString(), QStringLiteral("Var. A, CS"));
+        QCOMPARE(c1.value("Motiv").toString(), QStringLiteral("Kongens portræt"));
+        QCOMPARE(c1.value("Jubilaeum").toString(), QStringLiteral("Nej"));
+        const QString remarks1 = c1.value("Notater1").toString();
+        QVERIFY2(remarks1.startsWith(QStringLiteral("Købt i Odense")), qPrintable(remarks1));
+        QVERIFY(remarks1.contains(QStringLiteral("Katalognr. 1: KM 797")));
+        QVERIFY(remarks1.contains(QStringLiteral("Titel: 1 Krone 1875")));
+        QVERIFY(!remarks1.contains(QStringLiteral("Status"))); // owned is the normal case
+        QCOMPARE(c1.value("Billede").toByteArray(), m_png); // the photos' bytes as they were
+        QCOMPARE(c1.value("Billede2").toByteArray(), m_jpeg);
+
+        const QVariantMap c2 = all.value(9);
+        QCOMPARE(c2.value("Paalydende2").toString(), QStringLiteral("25")); // Øre is Denmark's second unit
+        QVERIFY(c2.value("Paalydende1").isNull());
+        QCOMPARE(c2.value("Vaerdi1").toString(), QStringLiteral("1+"));
+        QCOMPARE(c2.value("Version").toString(), QStringLiteral("HCN"));
+        QCOMPARE(c2.value("Motiv").toString(), QStringLiteral("Krone og monogram"));
+        QCOMPARE(c2.value("Jubilaeum").toString(), QStringLiteral("Ja"));
+        QVERIFY(c2.value("Notater1").toString().contains(QStringLiteral("Status: wish")));
+        QVERIFY(c2.value("Billede").isNull());
+
+        const QVariantMap c3 = all.value(10);
+        QVERIFY(c3.value("Aarstal").isNull());
+        QVERIFY(c3.value("Notater1").toString().contains(QStringLiteral("Årstal: ND")));
+        QCOMPARE(c3.value("Regent").toString(), QString(40, QLatin1Char('R'))); // cut to the field's width
+        QVERIFY(c3.value("Notater1").toString().contains(QStringLiteral("Regent: ") + QString(50, QLatin1Char('R'))));
+        QCOMPARE(c3.value("Vaerdi1").toString(), QStringLiteral("0"));
+        QVERIFY(c3.value("Antal").isNull());
+
+        const QVariantMap c4 = all.value(11);
+        QCOMPARE(c4.value("Land").toString(), QStringLiteral("Sverige"));
+        QCOMPARE(c4.value("Paalydende1").toString(), QStringLiteral("0,5"));
+        QCOMPARE(c4.value("Vaerdi1").toString(), QStringLiteral("1-"));
+
+        const QVariantMap c5 = all.value(12);
+        QVERIFY(c5.value("Paalydende1").isNull() && c5.value("Paalydende2").isNull());
+        QVERIFY(c5.value("Notater1").toString().contains(QStringLiteral("Pålydende: 4 Skilling")));
+        QVERIFY(c5.value("Vaerdi1").isNull());
+        QVERIFY(c5.value("Notater1").toString().contains(QStringLiteral("Kvalitet: Superb")));
+
+        // The countries with their units, the regents and alloys
+        QCOMPARE(column(data, "MontLand.DB", "SELECT Land || '/' || Enhed1 || '/' || Enhed2 FROM MontLand ORDER BY 1"),
+                 QStringList({"Danmark/Krone/Øre", "Sverige/Krona/Öre"}));
+        QCOMPARE(column(data, "MontRege.DB", "SELECT Land || '/' || Regent FROM MontRege ORDER BY 1"),
+                 QStringList({"Danmark/Christian IX", "Danmark/Christian VII", "Danmark/Christian X",
+                              "Danmark/" + QString(40, QLatin1Char('R')), "Sverige/Gustaf V"}));
+        QCOMPARE(column(data, "MontLege.DB", "SELECT Legering FROM MontLege ORDER BY 1"),
+                 QStringList({"Kobbernikkel", "Sølv"}));
+
+        // Every value that did not fit is in the report
+        const QString notes = report.notes.join(QLatin1Char('\n'));
+        for (const char *expected :
+             {"coin 3 \"2 Kroner\": the year \"ND\" is no number", "coin 3 \"2 Kroner\": Regent is 50 characters long",
+              "coin 5 \"4 Skilling\": the unit \"Skilling\" is not one of the two units",
+              "the grade \"Superb\" has no match", "has more than two units (Krone, Øre, Skilling)"})
+            QVERIFY2(notes.contains(QString::fromUtf8(expected)), qPrintable(notes));
+
+        QVERIFY(checkCollection(data).ok);
+
+        // The same file again is refused, the collection untouched; asked for, it comes in twice.
+        const QString before = dump(data);
+        try {
+            importFiles(data, {source});
+            QFAIL("a second import of the same file was not refused");
+        } catch (const orv::Error &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("was imported into this collection before")),
+                     qPrintable(e.message()));
+        }
+        QCOMPARE(dump(data), before);
+        QCOMPARE(importFiles(data, {source}, ImportOptions{true}).firstRegnr, 13);
+        QCOMPARE(coins(data).size(), 11);
+    }
+
+    void gradeTable_data()
+    {
+        QTest::addColumn<QString>("grade");
+        QTest::addColumn<QString>("ours");
+        const std::pair<const char *, const char *> rows[]
+            = {{"UNC", "0"},    {"BU", "0"},  {"Proof", "0"}, {"MS-65", "0"}, {"PF70", "0"}, {"AU", "01"},
+               {"AU-55", "01"}, {"XF", "01"}, {"EF+", "01"},  {"XF45", "01"}, {"VF", "1+"},  {"VF-30", "1+"},
+               {"VF+", "1+"},   {"F", "1"},   {"F-12", "1"},  {"VG", "1-"},   {"G-4", "1-"}, {"AG", "1-"},
+               {"PO", "1-"},    {"", ""},     {"Superb", ""}, {"0", ""},      {"MS-99", ""}};
+        for (const auto &[grade, ours] : rows)
+            QTest::newRow(grade[0] ? grade : "blank") << QString::fromLatin1(grade) << QString::fromLatin1(ours);
+    }
+    void gradeTable()
+    {
+        QFETCH(QString, grade);
+        QFETCH(QString, ours);
+        QCOMPARE(gradeFromOpenNumismat(grade), ours);
+    }
+
+    void csvRoundTripGivesTheSameCollection()
+    {
+        const QString data = path(QStringLiteral("Demo"));
+        orv::collection::createCollection(data);
+        orv::collection::fillDemo(data);
+        // Texts that need quoting: commas, quotes, line breaks, blanks at the ends.
+        {
+            SqliteFile reg(QDir(data).filePath(QStringLiteral("MontReg.DB")), SqliteFile::Mode::ReadWrite);
+            run(reg, QStringLiteral("UPDATE MontReg SET Notater1 = ?, Motiv = ? WHERE Regnr = 1"),
+                {QStringLiteral("Linje 1\r\nLinje \"2\", med komma\nog æøå ÆØÅ"), QStringLiteral("  blanke  ")});
+        }
+        const QString out = path(QStringLiteral("Export"));
+        const ExportReport exported = exportCollection(data, out);
+        QCOMPARE(exported.files.size(), 4);
+        QVERIFY(exported.coins > 20);
+
+        QFile coinsFile(QDir(out).filePath(QStringLiteral("MontReg.csv")));
+        QVERIFY(coinsFile.open(QIODevice::ReadOnly));
+        const QByteArray head = coinsFile.read(3 + kCoinHeader.size());
+        QVERIFY(head.startsWith("\xEF\xBB\xBF")); // byte-order mark
+        QCOMPARE(head.mid(3), kCoinHeader);
+
+        const QString copy = freshCollection();
+        const ImportReport report = importFiles(copy, {out});
+        QCOMPARE(report.coins, exported.coins);
+        QVERIFY2(report.notes.isEmpty(), qPrintable(report.notes.join('\n')));
+        QCOMPARE(dump(copy, false), dump(data, false));
+
+        // Into a collection with coins, the records are numbered after its highest.
+        const ImportReport again
+            = importFiles(copy, {QDir(out).filePath(QStringLiteral("MontReg.csv"))}, ImportOptions{true});
+        QCOMPARE(again.firstRegnr, exported.coins + 1);
+    }
+
+    void csvReaderReadsQuotedFields()
+    {
+        QByteArray bytes = "\xEF\xBB\xBF"
+                           "a,\"b,c\",\"d\"\"e\"\r\n"
+                           "\"multi\r\nline\",,x\n"
+                           "\r\n"
+                           "last,\"\",\"\"";
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        CsvReader reader(&buffer, QStringLiteral("t.csv"));
+        QStringList r;
+        QVERIFY(reader.readRecord(r));
+        QCOMPARE(r, QStringList({"a", "b,c", "d\"e"}));
+        QVERIFY(reader.readRecord(r));
+        QCOMPARE(r, QStringList({"multi\r\nline", "", "x"}));
+        QVERIFY(reader.readRecord(r));
+        QCOMPARE(reader.recordLine(), 5);
+        QCOMPARE(r, QStringList({"last", "", ""}));
+        QVERIFY(!reader.readRecord(r));
+    }
+
+    void badInputLeavesTheCollectionUnchanged_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("message");
+        const QByteArray good = kCoinHeader + kGoodCoin;
+        QTest::newRow("not csv (binary)") << "x.dat" << QByteArray("\x01\x02\0\0garbage", 11)
+                                          << "is neither an OpenNumismat collection nor a CSV file";
+        QTest::newRow("csv of something else")
+            << "x.csv" << QByteArray("Name,Street\r\nA,B\r\n") << "names no field of the collection";
+        QTest::newRow("empty csv") << "x.csv" << QByteArray() << "is empty";
+        QTest::newRow("missing column")
+            << "x.csv"
+            << QByteArray("Regnr,Land,Aarstal,Regent,Legering,Jubilaeum,Antal,Paalydende1,Paalydende2,"
+                          "Vaerdi1,Version,Notater1\r\n1,Danmark,1875,,,Nej,1,1,,1,,\r\n")
+            << "the column Motiv of the table MontReg is missing";
+        QTest::newRow("extra column") << "x.csv"
+                                      << QByteArray(kCoinHeader.chopped(2) + ",Pris\r\n" + kGoodCoin.chopped(2)
+                                                    + ",5\r\n")
+                                      << "the column \"Pris\" is no field of the table MontReg";
+        QTest::newRow("broken quote") << "x.csv" << QByteArray(good + "2,\"Danmark,1875,,,Nej,1,1,,1,,,\r\n")
+                                      << "a quoted field is not closed";
+        QTest::newRow("stray quote") << "x.csv" << QByteArray(good + "2,Dan\"mark,1875,,,Nej,1,1,,1,,,\r\n")
+                                     << "line 3: a quote in the middle of a field";
+        QTest::newRow("latin-1") << "x.csv" << QByteArray(good + "2,Danmark,1875,,S\xf8lv,Nej,1,1,,1,,,\r\n")
+                                 << "line 3: the text is not UTF-8";
+        QTest::newRow("year not a number") << "x.csv" << QByteArray(good + "2,Danmark,19x4,,,Nej,1,1,,1,,,\r\n")
+                                           << "line 3, column Aarstal: \"19x4\" is not a whole number";
+        QTest::newRow("count not a number") << "x.csv" << QByteArray(good + "2,Danmark,1904,,,Nej,mange,1,,1,,,\r\n")
+                                            << "line 3, column Antal: \"mange\" is not a whole number";
+        QTest::newRow("too few fields") << "x.csv" << QByteArray(good + "2,Danmark,1904\r\n")
+                                        << "line 3: 3 fields where the first line names 13";
+        QTest::newRow("too long") << "x.csv"
+                                  << QByteArray(good + "2,Danmark,1904,,,Nej,1,1,,1,," + QByteArray(61, 'M') + ",\r\n")
+                                  << "line 3, column Motiv: the text is 61 characters long; the field holds 60";
+        QTest::newRow("number twice") << "x.csv" << QByteArray(good + kGoodCoin)
+                                      << "the running number 1 is there twice";
+        QTest::newRow("no such file") << "missing.csv" << QByteArray() << "does not exist";
+    }
+    void badInputLeavesTheCollectionUnchanged()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        const QString data = freshCollection();
+        const QString file = path(QStringLiteral("in%1-%2").arg(m_serial).arg(name));
+        if (name != QLatin1String("missing.csv"))
+            writeFile(file, content);
+        const QString before = dump(data);
+        try {
+            importFiles(data, {file});
+            QFAIL("the import did not fail");
+        } catch (const orv::Error &e) {
+            QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+            QVERIFY(!e.message().contains(QLatin1Char('\n')));
+        }
+        QCOMPARE(dump(data), before);
+        QVERIFY(!QFile::exists(importLogFile(data)));
+    }
+
+    void notAnOpenNumismatCollection_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no coins") << "CREATE TABLE other (a);"
+                                  << "it has no table of coins";
+        QTest::newRow("coins of another kind") << "CREATE TABLE coins (id INTEGER PRIMARY KEY, name TEXT);"
+                                               << "its coins have no column \"country\"";
+    }
+    void notAnOpenNumismatCollection()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, message);
+        const QString data = freshCollection();
+        const QString file = path(QStringLiteral("other%1.db").arg(m_serial));
+        {
+            SqliteFile db(file, SqliteFile::Mode::Create);
+            db.exec(sql);
+        }
+        const QString before = dump(data);
+        try {
+            importFiles(data, {file});
+            QFAIL("the import did not fail");
+        } catch (const orv::Error &e) {
+            QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+        }
+        QCOMPARE(dump(data), before);
+    }
+
+    void cancelLeavesTheCollectionUnchanged()
+    {
+        const QString data = freshCollection();
+        const QString source = makeOpenNumismat(QStringLiteral("cancel.db"));
+        const QString before = dump(data);
+        int calls = 0;
+        QVERIFY_THROWS_EXCEPTION(Cancelled, importFiles(data, {source}, {}, [&](qint64 done, qint64) {
+                                     ++calls;
+                                     return done < 3;
+                                 }));
+        QVERIFY(calls > 0);
+        QCOMPARE(dump(data), before);
+    }
+
+    void destinationErrors_data()
+    {
+        QTest::addColumn<bool>("backup");
+        QTest::addColumn<QString>("dest");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("export, exists") << false << "EXISTS"
+                                        << "exists already";
+        QTest::newRow("backup, exists") << true << "EXISTS"
+                                        << "exists already";
+        QTest::newRow("export, cannot write") << false << "/proc/orvinta-export"
+                                              << "Cannot write in the folder";
+        QTest::newRow("backup, cannot write") << true << "/proc/orvinta-backup"
+                                              << "Cannot write in the folder";
+        QTest::newRow("export, no parent") << false << "NOPARENT"
+                                           << "does not exist";
+    }
+    void destinationErrors()
+    {
+        QFETCH(bool, backup);
+        QFETCH(QString, dest);
+        QFETCH(QString, message);
+        const QString data = freshCollection();
+        if (dest == QLatin1String("EXISTS")) {
+            dest = path(QStringLiteral("exists%1").arg(m_serial));
+            QVERIFY(QDir().mkpath(dest));
+        } else if (dest == QLatin1String("NOPARENT")) {
+            dest = path(QStringLiteral("nowhere/deeper"));
+        }
+        const QStringList before = QDir(QFileInfo(dest).path()).entryList(QDir::AllEntries | QDir::Hidden);
+        try {
+            if (backup)
+                backupCollection(data, dest);
+            else
+                exportCollection(data, dest);
+            QFAIL("no error");
+        } catch (const orv::Error &e) {
+            QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+        }
+        if (!dest.startsWith(QLatin1String("/proc/"))) // whose listing changes by itself
+            QCOMPARE(QDir(QFileInfo(dest).path()).entryList(QDir::AllEntries | QDir::Hidden), before);
+        QVERIFY(!QFileInfo::exists(dest) || QDir(dest).isEmpty()); // an existing folder stays as it was
+    }
+
+    // Another connection keeps saving coin records, each with its country in
+    // the same transaction, while the backup runs: the copy passes the
+    // integrity check, holds every record saved before it began, and no coin
+    // is without its country.
+    void backupWhileAnotherConnectionSaves()
+    {
+        const QString data = freshCollection();
+        std::atomic<int> committed{0};
+        std::atomic<bool> stop{false};
+        std::atomic<bool> failed{false};
+        std::thread writer([&] {
+            sqlite3 *db = nullptr;
+            sqlite3_open_v2(QDir(data).filePath("MontReg.DB").toUtf8().constData(), &db, SQLITE_OPEN_READWRITE,
+                            nullptr);
+            sqlite3_create_collation_v2(
+                db, "DANISH", SQLITE_UTF8, nullptr,
+                [](void *, int al, const void *a, int bl, const void *b) {
+                    return orv::db::danishCompare(static_cast<const char *>(a), al, static_cast<const char *>(b), bl);
+                },
+                nullptr);
+            sqlite3_busy_timeout(db, 10000);
+            sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+            const QByteArray attach = "ATTACH '" + QDir(data).filePath("MontLand.DB").toUtf8() + "' AS land";
+            sqlite3_exec(db, attach.constData(), nullptr, nullptr, nullptr);
+            sqlite3_exec(db, "PRAGMA land.synchronous=OFF", nullptr, nullptr, nullptr);
+            for (int i = 1; !stop && i < 100000; ++i) {
+                const QByteArray sql = "BEGIN IMMEDIATE; INSERT INTO land.MontLand (Land) VALUES ('Land "
+                                       + QByteArray::number(i) + "'); INSERT INTO MontReg (Regnr, Land, Notater1) "
+                                       + "VALUES (" + QByteArray::number(i) + ", 'Land " + QByteArray::number(i)
+                                       + "', '" + QByteArray(2000, 'x') + "'); COMMIT;";
+                if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+                    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+                    failed = true;
+                    break;
+                }
+                committed = i;
+            }
+            sqlite3_close(db);
+        });
+        while (committed < 200 && !failed)
+            QThread::msleep(5);
+        const int before = committed;
+        const QString copy = path(QStringLiteral("Live%1").arg(m_serial));
+        try {
+            backupCollection(data, copy);
+        } catch (const orv::Error &e) {
+            stop = true;
+            writer.join();
+            QFAIL(qPrintable(e.message()));
+        }
+        QThread::msleep(50);
+        stop = true;
+        writer.join();
+        QVERIFY(!failed);
+        QVERIFY(committed > before); // the writer went on during the backup
+
+        const CheckResult check = checkCollection(copy);
+        QVERIFY2(check.ok, qPrintable(check.lines.join('\n')));
+        const QStringList numbers = column(copy, "MontReg.DB", "SELECT count(*) || '/' || max(Regnr) FROM MontReg");
+        const QStringList parts = numbers.value(0).split('/');
+        QVERIFY(parts.value(0).toInt() >= before);
+        QCOMPARE(parts.value(0), parts.value(1)); // no gap: every saved record up to the last
+        // The countries file was copied at the same moment as the coins file.
+        QCOMPARE(column(copy, "MontLand.DB", "SELECT count(*) FROM MontLand").value(0), parts.value(0));
+    }
+
+    void dailyBackupKeepsFourteen()
+    {
+        const QString home = path(QStringLiteral("Home"));
+        const QString data = QDir(home).filePath(QStringLiteral("Data"));
+        orv::collection::createCollection(data);
+        QVERIFY(QDir().mkpath(QDir(home).filePath(QStringLiteral("Backup/mine"))));
+        const QDate first(2026, 1, 1);
+        for (int d = 0; d < 16; ++d)
+            QVERIFY(!dailyBackup(data, first.addDays(d)).isEmpty());
+        QCOMPARE(dailyBackup(data, first.addDays(15)), QString()); // today's is there
+        const QStringList kept = QDir(QDir(home).filePath(QStringLiteral("Backup")))
+                                     .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        QCOMPARE(kept.size(), 15);
+        QCOMPARE(kept.first(), QStringLiteral("2026-01-03"));
+        QVERIFY(kept.contains(QStringLiteral("mine")));
+        QVERIFY(checkCollection(QDir(home).filePath(QStringLiteral("Backup/2026-01-16"))).ok);
+    }
+
+    void checkFindsDamage()
+    {
+        const QString data = freshCollection();
+        QVERIFY(checkCollection(data).ok);
+        writeFile(QDir(data).filePath(QStringLiteral("MontLege.DB")), QByteArray(4096, 'z'));
+        const CheckResult result = checkCollection(data);
+        QVERIFY(!result.ok);
+        QVERIFY2(result.lines.join('\n').contains(QStringLiteral("MontLege.DB: ")),
+                 qPrintable(result.lines.join('\n')));
+    }
+
+    // --- The command-line tool ---------------------------------------------
+
+    void commandLineFailuresGiveOneLine_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("import without file") << QStringList{"import", "DATA"} << 2 << "needs the data folder";
+        QTest::newRow("unknown option") << QStringList{"import", "DATA", "x.db", "--fast"} << 2 << "unknown option";
+        QTest::newRow("export, no data") << QStringList{"export", "NOWHERE", "OUT"} << 1 << "does not exist";
+        QTest::newRow("backup, one argument") << QStringList{"backup", "DATA"} << 2 << "backup needs";
+        QTest::newRow("check, no data") << QStringList{"check", "NOWHERE"} << 1 << "does not exist";
+        QTest::newRow("import garbage") << QStringList{"import", "DATA", "GARBAGE"} << 1 << "neither an OpenNumismat";
+    }
+    void commandLineFailuresGiveOneLine()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        const QString data = freshCollection();
+        const QString garbage = path(QStringLiteral("garbage.bin"));
+        writeFile(garbage, QByteArray("\0\0\0\x01", 4));
+        for (QString &a : args) {
+            if (a == QLatin1String("DATA"))
+                a = data;
+            else if (a == QLatin1String("NOWHERE"))
+                a = path(QStringLiteral("nowhere"));
+            else if (a == QLatin1String("OUT"))
+                a = path(QStringLiteral("out%1").arg(m_serial));
+            else if (a == QLatin1String("GARBAGE"))
+                a = garbage;
+        }
+        QProcess p;
+        p.start(QStringLiteral(ORV_MKDATA_EXE), args);
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), exitCode);
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        QVERIFY2(err.startsWith(QStringLiteral("orvinta-mkdata: ")) && err.contains(message), qPrintable(err));
+        if (exitCode == 1)
+            QCOMPARE(err.count(QLatin1Char('\n')), 1);
+        QVERIFY(p.readAllStandardOutput().isEmpty() || exitCode == 2);
+    }
+
+    void commandLineRoundTripAndBackup()
+    {
+        const QString data = freshCollection();
+        orv::collection::fillCoins(data, 500);
+        const QString exe = QStringLiteral(ORV_MKDATA_EXE);
+        const QString out = path(QStringLiteral("cli-export"));
+        QCOMPARE(QProcess::execute(exe, {QStringLiteral("export"), data, out}), 0);
+        const QString copy = freshCollection();
+        QProcess p;
+        p.start(exe, {QStringLiteral("import"), copy, out});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(p.readAllStandardError().isEmpty()); // no progress line when not on a terminal
+        QVERIFY(p.readAllStandardOutput().contains("Imported 500 coin records"));
+        QCOMPARE(dump(copy, false), dump(data, false));
+        const QString saved = path(QStringLiteral("cli-backup"));
+        QCOMPARE(QProcess::execute(exe, {QStringLiteral("backup"), copy, saved}), 0);
+        QCOMPARE(QProcess::execute(exe, {QStringLiteral("check"), saved}), 0);
+        QCOMPARE(dump(saved), dump(copy));
+    }
+
+    // A file size limit stands in for a full disk: every write beyond it fails.
+    void fullDiskLeavesNothingBehind_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("export") << "export";
+        QTest::newRow("backup") << "backup";
+        QTest::newRow("import") << "import";
+    }
+    void fullDiskLeavesNothingBehind()
+    {
+        QFETCH(QString, command);
+        const QString data = freshCollection();
+        orv::collection::fillCoins(data, 3000);
+        QString source;
+        if (command == QLatin1String("import")) {
+            // Photos make the import grow the coin file past the limit.
+            source = path(QStringLiteral("big%1.db").arg(m_serial));
+            SqliteFile db(source, SqliteFile::Mode::Create);
+            db.exec(QString::fromLatin1(kCoinsTable));
+            db.exec(QString::fromLatin1(kOtherTables));
+            QByteArray big = m_png;
+            big.append(QByteArray(200000, 'p')); // a PNG with trailing bytes still reads as a PNG
+            run(db, QStringLiteral("INSERT INTO photos (id, image) VALUES (1, ?)"), {big});
+            for (int i = 1; i <= 50; ++i)
+                run(db,
+                    QStringLiteral("INSERT INTO coins (id, country, value, unit, year, obverseimg, reverseimg) "
+                                   "VALUES (?, 'Danmark', 1, 'Krone', 1900, 1, 1)"),
+                    {i});
+        }
+        const QString before = dump(data);
+        const qint64 coinFile = QFileInfo(QDir(data).filePath(QStringLiteral("MontReg.DB"))).size();
+        const QString dest = path(QStringLiteral("full-%1").arg(m_serial));
+        const QStringList parentBefore = QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden);
+
+        QProcess p;
+        // Room for the collection as it is, not for what the command adds.
+        const rlim_t limit = command == QLatin1String("import") ? rlim_t(coinFile + 100000) : rlim_t(60000);
+        p.setChildProcessModifier([limit] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit l{limit, limit};
+            setrlimit(RLIMIT_FSIZE, &l);
+        });
+        QStringList args{command, data};
+        args << (command == QLatin1String("import") ? source : dest);
+        p.start(QStringLiteral(ORV_MKDATA_EXE), args);
+        QVERIFY(p.waitForFinished(60000));
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        QCOMPARE(p.exitCode(), 1);
+        QCOMPARE(err.count(QLatin1Char('\n')), 1);
+        QVERIFY2(err.contains(QStringLiteral("nothing was")), qPrintable(err));
+        QCOMPARE(dump(data), before);
+        QVERIFY(checkCollection(data).ok);
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden), parentBefore);
+    }
+
+    // The program killed in the middle of an import: the collection is as it
+    // was before, once it is next opened.
+    void killedImportLeavesTheCollectionAsBefore()
+    {
+        const QString data = freshCollection();
+        orv::collection::fillCoins(data, 200);
+        const QString source = path(QStringLiteral("many.db"));
+        {
+            SqliteFile db(source, SqliteFile::Mode::Create);
+            db.exec(QString::fromLatin1(kCoinsTable));
+            db.exec(QString::fromLatin1(kOtherTables));
+            db.exec(QStringLiteral("BEGIN"));
+            SqliteStatement ins(db, QStringLiteral("INSERT INTO coins (id, country, value, unit, year, ruler, "
+                                                   "material, note) VALUES (?, ?, 1, 'Krone', 1900, ?, 'Sølv', ?)"));
+            for (int i = 1; i <= 200000; ++i) {
+                ins.bindInt(1, i);
+                ins.bindText(2, QStringLiteral("Land %1").arg(i % 50));
+                ins.bindText(3, QStringLiteral("Regent %1").arg(i % 300));
+                ins.bindText(4, QString(200, QLatin1Char('n')));
+                ins.step();
+                ins.reset();
+            }
+            db.exec(QStringLiteral("COMMIT"));
+        }
+        const QString before = dump(data);
+        QProcess p;
+        p.start(QStringLiteral(ORV_MKDATA_EXE), {QStringLiteral("import"), data, source});
+        QVERIFY(p.waitForStarted());
+        const QString journal = QDir(data).filePath(QStringLiteral("MontReg.DB-journal"));
+        QElapsedTimer clock;
+        clock.start();
+        while (!QFile::exists(journal) && p.state() == QProcess::Running && clock.elapsed() < 30000)
+            QThread::usleep(200);
+        if (p.state() != QProcess::Running)
+            QSKIP("the import ended before it could be killed");
+        QThread::msleep(100);
+        p.kill();
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(p.exitStatus(), QProcess::CrashExit);
+        // Opening the files for writing rolls the interrupted transaction back.
+        for (const QString &file : orv::collection::tableFiles()) {
+            SqliteFile db(QDir(data).filePath(file), SqliteFile::Mode::ReadWrite);
+            db.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        }
+        QVERIFY(checkCollection(data).ok);
+        QCOMPARE(dump(data), before);
+    }
+};
+
+QTEST_MAIN(TestTransfer)
+#include "tst_transfer.moc"
