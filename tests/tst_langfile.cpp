@@ -598,9 +598,14 @@ void tst_LangFile::memoryGrowsWithTheFile_data()
 void tst_LangFile::memoryGrowsWithTheFile()
 {
     QFETCH(QByteArray, bytes);
-    const size_t before = ::mallinfo2().uordblks;
+    // Small blocks come from the heap, large ones are mapped on their own.
+    auto inUse = [] {
+        const struct mallinfo2 info = ::mallinfo2();
+        return info.uordblks + info.hblkhd;
+    };
+    const size_t before = inUse();
     const LanguageFile file = LanguageFile::fromBytes(bytes);
-    const size_t after = ::mallinfo2().uordblks;
+    const size_t after = inUse();
     QVERIFY(!file.isEmpty());
     const double ratio = after > before ? double(after - before) / double(bytes.size()) : 0.0;
     QVERIFY2(ratio < 12.0, qPrintable(QStringLiteral("%1 times the file").arg(ratio)));

@@ -312,11 +312,14 @@ bool LanguageFile::headerIs(qint32 index, QStringView section) const
 QStringList LanguageFile::sectionNames() const
 {
     QStringList names;
-    for (qint32 i = 0; i < m_sections.size(); ++i) {
-        const QStringView name = view(m_sections.at(i));
-        if (std::none_of(names.cbegin(), names.cend(),
-                         [&](const QString &n) { return n.compare(name, Qt::CaseInsensitive) == 0; }))
-            names << name.toString();
+    QSet<QString> seen;
+    for (const Span &header : m_sections) {
+        const QString name = view(header).toString();
+        const QString folded = name.toCaseFolded();
+        if (!seen.contains(folded)) {
+            seen.insert(folded);
+            names << name;
+        }
     }
     return names;
 }
