@@ -15,7 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const LanguageFile file
         = LanguageFile::fromBytes(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
     (void)GeneralSettings::read(file);
-    for (const QString &section : file.sectionNames()) {
+    // Each section costs a walk over the file: a few sections keep each input
+    // fast (the reader itself is walked whole by sectionNames()).
+    const QStringList sections = file.sectionNames().mid(0, 8);
+    for (const QString &section : sections) {
         int looked = 0;
         for (const LanguageEntry &entry : file.entries(section)) {
             // A lookup walks the section; a few per section keep each input fast.
