@@ -4,12 +4,12 @@
 #include "app/Data.h"
 #include "app/Unit1_design.h"
 #include "app/Unit1_hjaelp.h"
-#include "app/localization.h"
 #include "platform/controls/dbedit.h"
 #include "platform/controls/dbgrid.h"
 #include "platform/controls/dialogs.h"
 #include "platform/controls/shadowlabel.h"
 #include "platform/db/error.h"
+#include "platform/language/localization.h"
 #include "platform/system/programfile.h"
 
 #include <QAction>
@@ -80,18 +80,15 @@ void assignHotkeys(const QList<QAction *> &items)
     }
 }
 
-QString spoken(QString text)
-{
-    text.remove(QLatin1Char('&'));
-    text = text.trimmed();
-    if (text.endsWith(QLatin1Char(':')))
-        text.chop(1);
-    return text;
-}
-
 } // namespace
 
-QString firstRunText(int languageIndex)
+QStringList orv::app::languageList()
+{
+    return {QStringLiteral("English=English.lng"), QStringLiteral("Norsk=Norsk.lng"),
+            QStringLiteral("Svensk=Svensk.lng"), QStringLiteral("Deutsch=Deutsch.lng")};
+}
+
+QString orv::app::firstRunText(int languageIndex)
 {
     switch (languageIndex) {
     case 0:
@@ -134,11 +131,16 @@ void TForm1::buildDesign()
 
     QLanguageSource1 = new TQLanguageSource(this);
     QLanguageSource1->setObjectName(QStringLiteral("QLanguageSource1"));
+    QLanguageSource1->Languages = orv::app::languageList();
+    QLanguageSource1->DesignLanguage = QStringLiteral("Dansk");
     // Translates the window's texts whenever the language source changes
     // language, the start-up language included.
     QFormLocalizer1 = new TQFormLocalizer(this);
     QFormLocalizer1->setObjectName(QStringLiteral("QFormLocalizer1"));
     QFormLocalizer1->setLanguageSource(QLanguageSource1);
+    // The search field and the help target are data, not texts.
+    QFormLocalizer1->setDataProperties(
+        {{QStringLiteral("SoegLabel"), QStringLiteral("Caption")}, {QStringLiteral("Help1"), QStringLiteral("Hint")}});
     connect(QLanguageSource1, &TQLanguageSource::activeIndexChanged, this, &TForm1::languageChanged);
 
     buildMenu();
@@ -413,11 +415,11 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 void TForm1::updateAccessibleNames()
 {
     for (const auto &[control, name] : std::as_const(m_accessibleNames))
-        control->setAccessibleName(spoken(name()));
+        control->setAccessibleName(orv::app::spoken(name()));
     // A group box is named by its own caption, not by the box around it.
     for (QGroupBox *box : findChildren<QGroupBox *>()) {
         if (TFormResizer::isControl(box))
-            box->setAccessibleName(spoken(box->title()));
+            box->setAccessibleName(orv::app::spoken(box->title()));
     }
 }
 
@@ -443,32 +445,35 @@ void TForm1::FormCreate()
     FormResizer1->recordLayout();
 }
 
-QSize TForm1::startSize(int storedHeight, int storedWidth, const QSize &available)
+QSize TForm1::startSize(qint64 storedHeight, qint64 storedWidth, const QSize &available)
 {
-    const QSize stored(storedWidth, storedHeight);
-    const bool tooSmall = stored.width() < kSmallestUsable.width() || stored.height() < kSmallestUsable.height();
-    const bool tooLarge
-        = available.isValid() && (stored.width() > available.width() || stored.height() > available.height());
+    // The checks see the values as stored: a height beyond the range of int
+    // must not wrap round into a usable one.
+    const bool tooSmall = storedWidth < kSmallestUsable.width() || storedHeight < kSmallestUsable.height();
+    const qint64 widest = available.isValid() ? available.width() : QWIDGETSIZE_MAX;
+    const qint64 highest = available.isValid() ? available.height() : QWIDGETSIZE_MAX;
+    const bool tooLarge = storedWidth > widest || storedHeight > highest;
     if (!tooSmall && !tooLarge)
-        return stored;
+        return QSize(int(storedWidth), int(storedHeight));
     return available.isValid() ? kDesignSize.boundedTo(available) : kDesignSize;
 }
 
 void TForm1::FormShow()
 {
-    try {
+    // Every error ends the remaining steps and is shown; none leaves start-up.
+    orv::ctl::guarded([this] {
         m_dm->openAll();
 
         const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
         const QSize available = screen ? screen->availableGeometry().size() : QSize();
-        resize(startSize(int(m_dm->ConfigTable.fieldInt(QStringLiteral("H_Main"))),
-                         int(m_dm->ConfigTable.fieldInt(QStringLiteral("W_Main"))), available));
+        resize(startSize(m_dm->ConfigTable.fieldInt(QStringLiteral("H_Main")),
+                         m_dm->ConfigTable.fieldInt(QStringLiteral("W_Main")), available));
 
-        QLanguageSource1->setActiveIndex(int(m_dm->ConfigTable.fieldInt(QStringLiteral("Sprog"))));
+        QLanguageSource1->setActiveIndex(m_dm->ConfigTable.fieldInt(QStringLiteral("Sprog")));
         const int language = QLanguageSource1->activeIndex();
 
         if (m_dm->MontTable.recordCount() == 0)
-            orv::ctl::information(firstRunText(language));
+            orv::ctl::information(orv::app::firstRunText(language));
 
         Sproget->setText(QLanguageSource1->languageName(language));
         for (int i = -1; i <= 3; ++i)
@@ -476,9 +481,7 @@ void TForm1::FormShow()
         // The help target: the pages of the start-up language, for the whole run.
         Help1->setStatusTip(helpPagePath(orv::sys::programFolder(), language));
         setWindowTitle(QStringLiteral("Orvinta"));
-    } catch (const orv::Error &e) {
-        orv::ctl::showError(e);
-    }
+    });
 }
 
 void TForm1::FormClose()

@@ -8,6 +8,7 @@
 
 class QAction;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QMenuBar;
@@ -16,8 +17,15 @@ class QWidget;
 class TAboutBox;
 class TDM;
 class TFormResizer;
-class TQFormLocalizer;
-class TQLanguageSource;
+
+namespace orv::lang {
+class FormLocalizer;
+class LanguageSource;
+} // namespace orv::lang
+
+// The design's language source and form localizer.
+using TQLanguageSource = orv::lang::LanguageSource;
+using TQFormLocalizer = orv::lang::FormLocalizer;
 
 namespace orv::ctl {
 class IncrementalSearch;
@@ -309,9 +317,10 @@ public:
     // The language menu item of a language index (-1 .. 3).
     QAction *languageItem(int index) const;
 
-    // The window size to open with for a stored height and width: the stored
-    // size when usable, otherwise the design size bounded by the screen.
-    static QSize startSize(int storedHeight, int storedWidth, const QSize &available);
+    // The window size to open with for a stored height and width (as stored,
+    // 64-bit): the stored size when usable, otherwise the design size bounded
+    // by the screen.
+    static QSize startSize(qint64 storedHeight, qint64 storedWidth, const QSize &available);
 
     // The accessible names that come from the labels beside the controls,
     // read again from the labels' present captions (after a language change,
@@ -375,5 +384,25 @@ private:
 // The one main window of the program.
 extern TForm1 *Form1;
 
+namespace orv::app {
+
 // The first-run hint of a language index.
 QString firstRunText(int languageIndex);
+
+// The language source's list: "Name=File" for language indexes 0 to 3.
+QStringList languageList();
+
+// The body of the language menu handlers (DanskClick .. DeutschClick) for
+// language index `index`: makes it the active language, sets `sproget` to
+// the language's own name, and gives the menu item of the language the check
+// mark, taking it from the others. `items` are the language menu's items
+// Dansk, English, Norsk, Svensk, Deutsch in this order (item i + 1 belongs to
+// index i). An index out of bounds fails with "Index out of bounds (%d)"
+// before anything changes.
+void switchLanguage(TQLanguageSource &source, int index, QLabel *sproget, const QList<QAction *> &items);
+
+// The name a screen reader gives for a caption: without accelerator marks,
+// surrounding spaces and a closing colon.
+QString spoken(QString text);
+
+} // namespace orv::app

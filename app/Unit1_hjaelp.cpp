@@ -6,7 +6,7 @@
 
 #include "app/Unit1.h"
 #include "app/about.h"
-#include "app/localization.h"
+#include "platform/language/localization.h"
 #include "app/messagedlg.h"
 #include "platform/system/helpviewer.h"
 #include "platform/system/programfile.h"

@@ -4,9 +4,9 @@
 #include "app/Data.h"
 #include "app/Unit1.h"
 #include "app/Unit1_design.h"
-#include "app/localization.h"
 #include "platform/controls/dbgrid.h"
 #include "platform/controls/incrementalsearch.h"
+#include "platform/language/localization.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -184,8 +184,12 @@ void TForm1::buildRegistreringer()
     const std::pair<orv::ctl::SpeedButton *, orv::ctl::AutoSizeLabel *> sides[]
         = {{SpeedButton15, Label13}, {SpeedButton16, Label13}, {SpeedButton17, Label13},
            {SpeedButton7, Label14},  {SpeedButton8, Label14},  {SpeedButton9, Label14}};
-    for (const auto &[button, side] : sides)
+    for (const auto &pair : sides) {
+        // Named copies: lambdas cannot capture structured bindings before clang 16.
+        auto *button = pair.first;
+        auto *side = pair.second;
         named(button, [button, side] { return button->text() + QStringLiteral(", ") + side->text(); });
+    }
 }
 
 void TForm1::bindRegistreringer()

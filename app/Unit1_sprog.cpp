@@ -5,29 +5,47 @@
 
 #include "app/Unit1.h"
 
-#include "app/localization.h"
 #include "platform/controls/dbgrid.h"
 #include "platform/controls/dbnavigator.h"
+#include "platform/language/localization.h"
 
 #include <QAction>
 #include <QGroupBox>
 #include <QLabel>
 #include <QToolButton>
 
-namespace {
-
-QString spokenText(QString text)
+QString orv::app::spoken(QString text)
 {
     text.remove(QLatin1Char('&'));
-    return text.trimmed();
+    text = text.trimmed();
+    if (text.endsWith(QLatin1Char(':')))
+        text.chop(1);
+    return text;
 }
+
+void orv::app::switchLanguage(TQLanguageSource &source, int index, QLabel *sproget, const QList<QAction *> &items)
+{
+    source.setActiveIndex(index);
+    if (sproget)
+        sproget->setText(source.languageName(index));
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        QAction *item = items.at(i);
+        if (!item)
+            continue;
+        if (i == index + 1)
+            item->setCheckable(true);
+        item->setChecked(i == index + 1);
+    }
+}
+
+namespace {
 
 // Makes a language active, names it in the hidden label and gives its menu
 // item the check mark.
 void chooseLanguage(TForm1 &form, int index)
 {
-    switchLanguage(*form.QLanguageSource1, index, form.Sproget,
-                   {form.Dansk, form.English, form.Norsk, form.Svensk, form.Deutsch});
+    orv::app::switchLanguage(*form.QLanguageSource1, index, form.Sproget,
+                             {form.Dansk, form.English, form.Norsk, form.Svensk, form.Deutsch});
 }
 
 } // namespace
@@ -69,14 +87,14 @@ void TForm1::languageChanged()
                            static_cast<QToolButton *>(LandBtn), static_cast<QToolButton *>(AarBtn),
                            static_cast<QToolButton *>(AlleBtn), static_cast<QToolButton *>(ToolButton6),
                            static_cast<QToolButton *>(ToolButton9), static_cast<QToolButton *>(SpeedButton10)})
-        b->setAccessibleName(spokenText(b->toolTip()));
+        b->setAccessibleName(orv::app::spoken(b->toolTip()));
     for (QToolButton *b : {static_cast<QToolButton *>(SpeedButton1), static_cast<QToolButton *>(SpeedButton2),
                            static_cast<QToolButton *>(SpeedButton3), static_cast<QToolButton *>(SpeedButton4),
                            static_cast<QToolButton *>(SpeedButton5)})
-        b->setAccessibleName(spokenText(b->text()));
+        b->setAccessibleName(orv::app::spoken(b->text()));
     for (QWidget *w :
          {static_cast<QWidget *>(SpeedButton1), static_cast<QWidget *>(SpeedButton2),
           static_cast<QWidget *>(SpeedButton3), static_cast<QWidget *>(DBGrid1), static_cast<QWidget *>(DBGrid3)})
         w->setAccessibleDescription(w->toolTip());
-    DBNavigator1->setAccessibleName(spokenText(GroupBox2->title()));
+    DBNavigator1->setAccessibleName(orv::app::spoken(GroupBox2->title()));
 }

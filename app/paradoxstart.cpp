@@ -1,11 +1,12 @@
 #include "app/paradoxstart.h"
 
-#include "app/localization.h"
+#include "app/Unit1.h"
 #include "collection/paradoxconversion.h"
 #include "platform/controls/dbimage.h"
 #include "platform/controls/dialogs.h"
 #include "platform/db/error.h"
 #include "platform/db/paradox/paradoxtable.h"
+#include "platform/language/localization.h"
 
 #include <QApplication>
 #include <QDir>
@@ -85,8 +86,9 @@ QString paradoxText(const QString &key, int language)
     if (language < 0)
         return danish;
     TQLanguageSource source;
-    const LanguageFile file = LanguageFile::load(source.languageFile(language));
-    const QString value = decodeLanguageValue(file.value(kSection, key));
+    source.Languages = languageList();
+    const lang::LanguageFile file = lang::LanguageFile::load(source.languageFile(language));
+    const QString value = lang::decodeLanguageValue(file.value(kSection, key));
     return value.isEmpty() ? danish : value;
 }
 

@@ -290,6 +290,9 @@ void post_coin_orvinta(benchmark::State &state)
 void post_coin_sqlite(benchmark::State &state)
 {
     RawDb raw("MontReg.DB");
+    // The same durability as the program's saves: write-ahead log, synced in
+    // full at every commit.
+    raw.exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
     const QByteArray overview = orderedIds(kOrders[1]);
     int i = 0;
     for (auto _ : state) {
@@ -297,6 +300,7 @@ void post_coin_sqlite(benchmark::State &state)
         raw.exec(sql.constData());
         benchmark::DoNotOptimize(raw.ids(overview.constData()));
     }
+    raw.exec("PRAGMA journal_mode=DELETE;");
 }
 
 // Choosing a country: the coin cursor shows that country's coins.

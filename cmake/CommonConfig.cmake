@@ -21,3 +21,24 @@ endif()
 # QString explicit; tests may use the short forms.
 add_library(orv_strict INTERFACE)
 target_compile_definitions(orv_strict INTERFACE QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII)
+
+# The sanitizer build of CI: AddressSanitizer (with its leak checker) and
+# UndefinedBehaviorSanitizer on every library, program and test.
+option(ORVINTA_SANITIZE "Build with -fsanitize=address,undefined" OFF)
+if(ORVINTA_SANITIZE)
+  target_compile_options(orv_common INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined)
+  target_link_options(orv_common INTERFACE -fsanitize=address,undefined)
+endif()
+
+# The fuzz targets under tests/fuzz (libFuzzer, so clang): every library gets
+# the coverage the fuzzer steers by.
+option(ORVINTA_FUZZ "Build the libFuzzer targets (needs clang)" OFF)
+if(ORVINTA_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang" OR NOT ORVINTA_SANITIZE)
+    # The instrumented tests take the coverage hooks from the sanitizer runtime.
+    message(FATAL_ERROR "ORVINTA_FUZZ needs clang and ORVINTA_SANITIZE: "
+                        "-DCMAKE_CXX_COMPILER=clang++ -DORVINTA_SANITIZE=ON")
+  endif()
+  target_compile_options(orv_common INTERFACE -fsanitize=fuzzer-no-link)
+endif()

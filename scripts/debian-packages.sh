@@ -6,6 +6,7 @@ PACKAGES=(
     build-essential cmake
     qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libgl1-mesa-dev
     libsqlite3-dev libbenchmark-dev zlib1g-dev
+    clang libclang-rt-14-dev  # the sanitizer build and the fuzz targets of .ci/run
     fonts-liberation2
 )
 

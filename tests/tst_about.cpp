@@ -4,7 +4,7 @@
 
 #include "app/Unit1.h"
 #include "app/about.h"
-#include "app/localization.h"
+#include "platform/language/localization.h"
 #include "app/startup.h"
 #include "platform/controls/basicwidgets.h"
 #include "tests/desktoprecorders.h"

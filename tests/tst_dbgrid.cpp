@@ -210,6 +210,32 @@ private slots:
         QVERIFY(alloys->columnWidth(0) > 60); // a width that suits 30 characters
     }
 
+    // A table that cannot be read while the grid paints (here: its table was
+    // dropped behind the cursor's back) is reported once, not once per cell,
+    // and the grid and the program go on.
+    void readErrorWhilePaintingReportedOnce()
+    {
+        orv::db::TableCursor all("MontAllTable");
+        all.setDatabaseFolder(f->folder);
+        all.setTableName("MontReg.DB");
+        orv::ctl::DataSource allSource("MontAllSource", &all);
+        auto *grid = new DBGrid;
+        grid->setDataSource(&allSource);
+        all.open();
+        QCOMPARE(grid->model()->rowCount(), 4);
+        orv::test::sql(f->folder, "MontReg.DB", "DROP TABLE MontReg");
+        place(grid);
+        for (int pass = 0; pass < 3; ++pass) {
+            grid->viewport()->repaint();
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(answers->requests.size(), 1);
+        QCOMPARE(answers->requests.at(0).kind, orv::ctl::DialogRequest::Kind::ErrorBox);
+        QVERIFY2(answers->requests.at(0).text.startsWith("MontAllTable: "), qPrintable(answers->requests.at(0).text));
+        QVERIFY(grid->isVisible());
+        all.close();
+    }
+
     // However long the table, the grid reads the rows it shows and no others.
     void readsOnlyTheRowsItShows()
     {

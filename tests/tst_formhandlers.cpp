@@ -4,7 +4,6 @@
 
 #include "app/Data.h"
 #include "app/Unit1.h"
-#include "app/localization.h"
 #include "app/startup.h"
 #include "platform/controls/basicwidgets.h"
 #include "platform/controls/dbedit.h"
@@ -12,6 +11,7 @@
 #include "platform/controls/dbimage.h"
 #include "platform/controls/dialogs.h"
 #include "platform/controls/fieldlink.h"
+#include "platform/language/localization.h"
 #include "tests/recordinganswerer.h"
 #include "tests/testsupport.h"
 #include "tests/windowfixture.h"

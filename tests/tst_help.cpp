@@ -4,7 +4,7 @@
 
 #include "app/Unit1.h"
 #include "app/Unit1_hjaelp.h"
-#include "app/localization.h"
+#include "platform/language/localization.h"
 #include "app/startup.h"
 #include "platform/controls/dbedit.h"
 #include "platform/controls/dbgrid.h"

@@ -1,7 +1,7 @@
 // The language file reader: Windows-1252 text, lines and sections, the value
 // encoding, the column lists and the general settings.
 
-#include "app/localization.h"
+#include "platform/language/localization.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,8 +9,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using orv::LanguageEntry;
-using orv::LanguageFile;
+#include <malloc.h>
+#include <sys/stat.h>
+
+using orv::lang::LanguageEntry;
+using orv::lang::LanguageFile;
 
 class tst_LangFile : public QObject
 {
@@ -46,6 +49,12 @@ private slots:
 
     void loadFromWorkingFolder();
     void missingFileLoadsEmpty();
+
+    void refusedFiles_data();
+    void refusedFiles();
+    void largestAcceptedFile();
+    void memoryGrowsWithTheFile_data();
+    void memoryGrowsWithTheFile();
 };
 
 // ---------------------------------------------------------------------------
@@ -81,8 +90,8 @@ void tst_LangFile::windows1252()
 {
     QFETCH(int, byte);
     QFETCH(int, unicode);
-    QCOMPARE(orv::windows1252Char(uchar(byte)).unicode(), unicode);
-    QCOMPARE(orv::fromWindows1252(QByteArray(1, char(byte))), QString(QChar(char16_t(unicode))));
+    QCOMPARE(orv::lang::windows1252Char(uchar(byte)).unicode(), unicode);
+    QCOMPARE(orv::lang::fromWindows1252(QByteArray(1, char(byte))), QString(QChar(char16_t(unicode))));
 }
 
 void tst_LangFile::windows1252MatchesTheSystemConverter()
@@ -94,7 +103,7 @@ void tst_LangFile::windows1252MatchesTheSystemConverter()
         if (byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D)
             continue; // left free by the code page
         const QString expected = system.decode(QByteArray(1, char(byte)));
-        QCOMPARE(QString(orv::windows1252Char(uchar(byte))), expected);
+        QCOMPARE(QString(orv::lang::windows1252Char(uchar(byte))), expected);
     }
 }
 
@@ -265,7 +274,7 @@ void tst_LangFile::decode()
 {
     QFETCH(QString, value);
     QFETCH(QString, text);
-    QCOMPARE(orv::decodeLanguageValue(value), text);
+    QCOMPARE(orv::lang::decodeLanguageValue(value), text);
 }
 
 // A line of a file, as bytes, to the text it gives: stripping and decoding
@@ -295,7 +304,7 @@ void tst_LangFile::fileLineToText()
     QVERIFY(file.contains(QStringLiteral("Form1"), QStringLiteral("Label1.Caption")));
     const QList<LanguageEntry> entries = file.entries(QStringLiteral("Form1"));
     QCOMPARE(entries.size(), 1);
-    QCOMPARE(orv::decodeLanguageValue(entries.first().value), text);
+    QCOMPARE(orv::lang::decodeLanguageValue(entries.first().value), text);
 }
 
 void tst_LangFile::encodeRoundTrip_data()
@@ -327,12 +336,12 @@ void tst_LangFile::encodeRoundTrip_data()
 void tst_LangFile::encodeRoundTrip()
 {
     QFETCH(QString, text);
-    const QString encoded = orv::encodeLanguageValue(text);
-    QCOMPARE(orv::decodeLanguageValue(encoded), text);
+    const QString encoded = orv::lang::encodeLanguageValue(text);
+    QCOMPARE(orv::lang::decodeLanguageValue(encoded), text);
 
     // Written into a file line, it survives the stripping too.
     const LanguageFile file = LanguageFile::parse(QStringLiteral("[Form1]\r\nK=") + encoded + QStringLiteral("\r\n"));
-    QCOMPARE(orv::decodeLanguageValue(file.value(QStringLiteral("Form1"), QStringLiteral("K"))), text);
+    QCOMPARE(orv::lang::decodeLanguageValue(file.value(QStringLiteral("Form1"), QStringLiteral("K"))), text);
 }
 
 void tst_LangFile::encodeKeepsPlainTextsPlain_data()
@@ -362,7 +371,7 @@ void tst_LangFile::encodeKeepsPlainTextsPlain()
 {
     QFETCH(QString, text);
     QFETCH(QString, encoded);
-    QCOMPARE(orv::encodeLanguageValue(text), encoded);
+    QCOMPARE(orv::lang::encodeLanguageValue(text), encoded);
 }
 
 // ---------------------------------------------------------------------------
@@ -391,7 +400,7 @@ void tst_LangFile::columnList()
 {
     QFETCH(QString, list);
     QFETCH(QStringList, items);
-    QCOMPARE(orv::parseColumnList(list), items);
+    QCOMPARE(orv::lang::parseColumnList(list), items);
 }
 
 void tst_LangFile::columnListRoundTrip_data()
@@ -408,10 +417,10 @@ void tst_LangFile::columnListRoundTrip_data()
 void tst_LangFile::columnListRoundTrip()
 {
     QFETCH(QStringList, items);
-    const QString list = orv::formatColumnList(items);
-    QCOMPARE(orv::parseColumnList(list), items);
+    const QString list = orv::lang::formatColumnList(items);
+    QCOMPARE(orv::lang::parseColumnList(list), items);
     // As a value of the file it goes through the value encoding as well.
-    QCOMPARE(orv::parseColumnList(orv::decodeLanguageValue(orv::encodeLanguageValue(list))), items);
+    QCOMPARE(orv::lang::parseColumnList(orv::lang::decodeLanguageValue(orv::lang::encodeLanguageValue(list))), items);
 }
 
 // ---------------------------------------------------------------------------
@@ -425,30 +434,32 @@ void tst_LangFile::generalSettings_data()
 
     const int ltr = Qt::LeftToRight;
     const int rtl = Qt::RightToLeft;
-    QTest::newRow("no section") << "[Form1]\nCaption=x" << 0 << int(orv::DEFAULT_CHARSET) << ltr;
-    QTest::newRow("empty file") << "" << 0 << int(orv::DEFAULT_CHARSET) << ltr;
-    QTest::newRow("0") << "[General Settings]\nBiDiMode=0" << 0 << int(orv::DEFAULT_CHARSET) << ltr;
-    QTest::newRow("1") << "[General Settings]\nBiDiMode=1" << 1 << int(orv::DEFAULT_CHARSET) << rtl;
-    QTest::newRow("2") << "[General Settings]\nBiDiMode=2" << 2 << int(orv::DEFAULT_CHARSET) << rtl;
-    QTest::newRow("3") << "[General Settings]\nBiDiMode=3" << 3 << int(orv::DEFAULT_CHARSET) << rtl;
-    QTest::newRow("4 counts as 0") << "[General Settings]\nBiDiMode=4" << 0 << int(orv::DEFAULT_CHARSET) << ltr;
-    QTest::newRow("-1 counts as 0") << "[General Settings]\nBiDiMode=-1" << 0 << int(orv::DEFAULT_CHARSET) << ltr;
-    QTest::newRow("text counts as 0") << "[General Settings]\nBiDiMode=bdRightToLeft" << 0 << int(orv::DEFAULT_CHARSET)
-                                      << ltr;
-    QTest::newRow("quoted value") << "[General Settings]\nBiDiMode=\"1\"" << 1 << int(orv::DEFAULT_CHARSET) << rtl;
+    QTest::newRow("no section") << "[Form1]\nCaption=x" << 0 << int(orv::lang::DEFAULT_CHARSET) << ltr;
+    QTest::newRow("empty file") << "" << 0 << int(orv::lang::DEFAULT_CHARSET) << ltr;
+    QTest::newRow("0") << "[General Settings]\nBiDiMode=0" << 0 << int(orv::lang::DEFAULT_CHARSET) << ltr;
+    QTest::newRow("1") << "[General Settings]\nBiDiMode=1" << 1 << int(orv::lang::DEFAULT_CHARSET) << rtl;
+    QTest::newRow("2") << "[General Settings]\nBiDiMode=2" << 2 << int(orv::lang::DEFAULT_CHARSET) << rtl;
+    QTest::newRow("3") << "[General Settings]\nBiDiMode=3" << 3 << int(orv::lang::DEFAULT_CHARSET) << rtl;
+    QTest::newRow("4 counts as 0") << "[General Settings]\nBiDiMode=4" << 0 << int(orv::lang::DEFAULT_CHARSET) << ltr;
+    QTest::newRow("-1 counts as 0") << "[General Settings]\nBiDiMode=-1" << 0 << int(orv::lang::DEFAULT_CHARSET) << ltr;
+    QTest::newRow("text counts as 0") << "[General Settings]\nBiDiMode=bdRightToLeft" << 0
+                                      << int(orv::lang::DEFAULT_CHARSET) << ltr;
+    QTest::newRow("quoted value") << "[General Settings]\nBiDiMode=\"1\"" << 1 << int(orv::lang::DEFAULT_CHARSET)
+                                  << rtl;
     QTest::newRow("section and key without case")
-        << "[general settings]\nbidimode=2\nfontcharset=greek_charset" << 2 << int(orv::GREEK_CHARSET) << rtl;
-    QTest::newRow("ANSI") << "[General Settings]\nFontCharSet=ANSI_CHARSET" << 0 << int(orv::ANSI_CHARSET) << ltr;
+        << "[general settings]\nbidimode=2\nfontcharset=greek_charset" << 2 << int(orv::lang::GREEK_CHARSET) << rtl;
+    QTest::newRow("ANSI") << "[General Settings]\nFontCharSet=ANSI_CHARSET" << 0 << int(orv::lang::ANSI_CHARSET) << ltr;
     QTest::newRow("Hebrew, right to left")
-        << "[General Settings]\nBiDiMode=1\nFontCharSet=HEBREW_CHARSET" << 1 << int(orv::HEBREW_CHARSET) << rtl;
+        << "[General Settings]\nBiDiMode=1\nFontCharSet=HEBREW_CHARSET" << 1 << int(orv::lang::HEBREW_CHARSET) << rtl;
     QTest::newRow("East Europe") << "[General Settings]\nFontCharSet=EASTEUROPE_CHARSET" << 0
-                                 << int(orv::EASTEUROPE_CHARSET) << ltr;
-    QTest::newRow("OEM") << "[General Settings]\nFontCharSet=OEM_CHARSET" << 0 << int(orv::OEM_CHARSET) << ltr;
-    QTest::newRow("unknown name") << "[General Settings]\nFontCharSet=LATIN_CHARSET" << 0 << int(orv::DEFAULT_CHARSET)
-                                  << ltr;
-    QTest::newRow("number is no name") << "[General Settings]\nFontCharSet=0" << 0 << int(orv::DEFAULT_CHARSET) << ltr;
+                                 << int(orv::lang::EASTEUROPE_CHARSET) << ltr;
+    QTest::newRow("OEM") << "[General Settings]\nFontCharSet=OEM_CHARSET" << 0 << int(orv::lang::OEM_CHARSET) << ltr;
+    QTest::newRow("unknown name") << "[General Settings]\nFontCharSet=LATIN_CHARSET" << 0
+                                  << int(orv::lang::DEFAULT_CHARSET) << ltr;
+    QTest::newRow("number is no name") << "[General Settings]\nFontCharSet=0" << 0 << int(orv::lang::DEFAULT_CHARSET)
+                                       << ltr;
     QTest::newRow("other section ignored")
-        << "[Form1]\nBiDiMode=1\nFontCharSet=ANSI_CHARSET" << 0 << int(orv::DEFAULT_CHARSET) << ltr;
+        << "[Form1]\nBiDiMode=1\nFontCharSet=ANSI_CHARSET" << 0 << int(orv::lang::DEFAULT_CHARSET) << ltr;
 }
 
 void tst_LangFile::generalSettings()
@@ -458,7 +469,7 @@ void tst_LangFile::generalSettings()
     QFETCH(int, charSet);
     QFETCH(int, direction);
 
-    const orv::GeneralSettings settings = orv::GeneralSettings::read(LanguageFile::parse(file));
+    const orv::lang::GeneralSettings settings = orv::lang::GeneralSettings::read(LanguageFile::parse(file));
     QCOMPARE(settings.biDiMode, biDiMode);
     QCOMPARE(settings.fontCharSet, charSet);
     QCOMPARE(int(settings.layoutDirection()), direction);
@@ -497,7 +508,107 @@ void tst_LangFile::missingFileLoadsEmpty()
     QVERIFY(file.isEmpty());
     QVERIFY(file.sectionNames().isEmpty());
     QVERIFY(file.entries(QStringLiteral("Form1")).isEmpty());
-    QCOMPARE(orv::GeneralSettings::read(file), orv::GeneralSettings{});
+    QCOMPARE(orv::lang::GeneralSettings::read(file), orv::lang::GeneralSettings{});
+}
+
+// ---------------------------------------------------------------------------
+// Hostile files
+
+// A file the reader must not read: too large to be a language file, a pipe
+// (opening it would wait for a writer for ever), a device that never ends.
+// Each is refused at once with a message, and loads as an empty file.
+void tst_LangFile::refusedFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("one byte over 1 MB") << "large"
+                                        << "is larger than 1024 KB";
+    QTest::newRow("sparse 10 GB file") << "sparse"
+                                       << "is larger than 1024 KB";
+    QTest::newRow("named pipe") << "fifo"
+                                << "is not a file";
+    QTest::newRow("link to /dev/zero") << "zero"
+                                       << "is not a file";
+}
+
+void tst_LangFile::refusedFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("English.lng"));
+    if (kind == QLatin1String("large") || kind == QLatin1String("sparse")) {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("[Form1]\r\nCaption=Coins\r\n");
+        QVERIFY(out.resize(kind == QLatin1String("large") ? LanguageFile::kMaxFileSize + 1 : qint64(10) << 30));
+    } else if (kind == QLatin1String("fifo")) {
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    } else {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    }
+    QString error;
+    const LanguageFile file = LanguageFile::load(path, &error);
+    QVERIFY(file.isEmpty());
+    QVERIFY2(error.startsWith(QStringLiteral("The language file %1 ").arg(path)), qPrintable(error));
+    QVERIFY2(error.endsWith(message), qPrintable(error));
+}
+
+// A file of exactly the largest size is read whole.
+void tst_LangFile::largestAcceptedFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("Deutsch.lng"));
+    QByteArray text = "[Form1]\r\nCaption=Muenzen\r\n;";
+    text += QByteArray(LanguageFile::kMaxFileSize - text.size() - 10, 'x');
+    text += "\r\nA.Hint=z";
+    QCOMPARE(text.size(), LanguageFile::kMaxFileSize);
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(text);
+    out.close();
+    QString error;
+    const LanguageFile file = LanguageFile::load(path, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(file.value(QStringLiteral("Form1"), QStringLiteral("Caption")), QStringLiteral("Muenzen"));
+    QCOMPARE(file.value(QStringLiteral("Form1"), QStringLiteral("A.Hint")), QStringLiteral("z"));
+}
+
+// The reader's memory grows with the file, whatever its shape: many tiny
+// sections, many entries in one section, or one long value each cost a few
+// times the file's size, not a hundred. (Measured with the C library's heap
+// statistics; under a sanitizer, whose heap those do not see, the check has
+// nothing to measure.)
+void tst_LangFile::memoryGrowsWithTheFile_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QByteArray sections;
+    for (int i = 0; sections.size() < 3 * 1024 * 1024; ++i)
+        sections += "[s" + QByteArray::number(i) + "]\nk=v\n";
+    QTest::newRow("3 MB of tiny sections") << sections;
+    QByteArray entries = "[Form1]\n";
+    for (int i = 0; entries.size() < 3 * 1024 * 1024; ++i)
+        entries += "L" + QByteArray::number(i) + ".Caption=x\n";
+    QTest::newRow("3 MB of entries") << entries;
+    QTest::newRow("one 3 MB value") << "[Form1]\nLabel6.Caption=" + QByteArray(3 * 1024 * 1024, 'x') + "\n";
+}
+
+void tst_LangFile::memoryGrowsWithTheFile()
+{
+    QFETCH(QByteArray, bytes);
+    // Small blocks come from the heap, large ones are mapped on their own.
+    auto inUse = [] {
+        const struct mallinfo2 info = ::mallinfo2();
+        return info.uordblks + info.hblkhd;
+    };
+    const size_t before = inUse();
+    const LanguageFile file = LanguageFile::fromBytes(bytes);
+    const size_t after = inUse();
+    QVERIFY(!file.isEmpty());
+    const double ratio = after > before ? double(after - before) / double(bytes.size()) : 0.0;
+    QVERIFY2(ratio < 12.0, qPrintable(QStringLiteral("%1 times the file").arg(ratio)));
 }
 
 QTEST_GUILESS_MAIN(tst_LangFile)

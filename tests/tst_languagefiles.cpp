@@ -6,13 +6,13 @@
 
 #include "app/Data.h"
 #include "app/Unit1.h"
-#include "app/localization.h"
 #include "app/paradoxstart.h"
 #include "app/startup.h"
 #include "platform/controls/dbedit.h"
 #include "platform/controls/dbgrid.h"
 #include "platform/controls/dbnavigator.h"
 #include "platform/controls/dialogs.h"
+#include "platform/language/localization.h"
 #include "tests/recordinganswerer.h"
 #include "tests/testsupport.h"
 
@@ -98,9 +98,9 @@ QByteArray bytesOf(const QString &name)
 // The decoded text of an entry, as the window shows it.
 QString shown(const QString &key, const QString &value)
 {
-    const QString text = orv::decodeLanguageValue(value);
+    const QString text = orv::lang::decodeLanguageValue(value);
     if (key.endsWith(QLatin1String(".Columns"), Qt::CaseInsensitive))
-        return orv::parseColumnList(text).join(QLatin1Char('|'));
+        return orv::lang::parseColumnList(text).join(QLatin1Char('|'));
     return readable(text);
 }
 
@@ -108,7 +108,7 @@ QString presentShown(const TForm1 &form, const QString &key)
 {
     const QString text = form.QFormLocalizer1->presentText(key);
     if (key.endsWith(QLatin1String(".Columns"), Qt::CaseInsensitive))
-        return orv::parseColumnList(text).join(QLatin1Char('|'));
+        return orv::lang::parseColumnList(text).join(QLatin1Char('|'));
     return readable(text);
 }
 
@@ -143,7 +143,10 @@ private:
             QTest::newRow(qPrintable(kFiles.at(i))) << i;
     }
 
-    orv::LanguageFile fileOf(int language) { return orv::LanguageFile::fromBytes(bytesOf(kFiles.at(language))); }
+    orv::lang::LanguageFile fileOf(int language)
+    {
+        return orv::lang::LanguageFile::fromBytes(bytesOf(kFiles.at(language)));
+    }
 
 private slots:
     void initTestCase()
@@ -188,14 +191,14 @@ private slots:
         }
         // Letters outside ASCII are single bytes: UTF-8 would read back as "Ã" and
         // "Â" pairs, which no language here writes.
-        const QString text = orv::fromWindows1252(bytes);
+        const QString text = orv::lang::fromWindows1252(bytes);
         QVERIFY(!text.contains(QChar(0xC3)) && !text.contains(QChar(0xC2)));
 
-        const orv::LanguageFile file = orv::LanguageFile::fromBytes(bytes);
+        const orv::lang::LanguageFile file = orv::lang::LanguageFile::fromBytes(bytes);
         QCOMPARE(file.sectionNames(), QStringList({"General Settings", "Form1", "Paradox"}));
-        const orv::GeneralSettings general = orv::GeneralSettings::read(file);
+        const orv::lang::GeneralSettings general = orv::lang::GeneralSettings::read(file);
         QCOMPARE(general.biDiMode, 0);
-        QCOMPARE(general.fontCharSet, int(orv::ANSI_CHARSET));
+        QCOMPARE(general.fontCharSet, int(orv::lang::ANSI_CHARSET));
     }
 
     // Every key names a component of the window by its design name and a
@@ -205,11 +208,11 @@ private slots:
     void everyKeyNamesAText()
     {
         QFETCH(int, language);
-        const orv::LanguageFile file = fileOf(language);
+        const orv::lang::LanguageFile file = fileOf(language);
         TForm1 form;
-        const QList<orv::LanguageEntry> entries = file.entries(kSection);
+        const QList<orv::lang::LanguageEntry> entries = file.entries(kSection);
         QVERIFY(!entries.isEmpty());
-        for (const orv::LanguageEntry &entry : entries) {
+        for (const orv::lang::LanguageEntry &entry : entries) {
             const QString key = entry.key;
             const qsizetype dot = key.indexOf(QLatin1Char('.'));
             if (dot < 0) {
@@ -223,11 +226,11 @@ private slots:
             const QString present = form.QFormLocalizer1->presentText(key);
             QVERIFY2(!present.isNull(), qPrintable(key + ": no such text of the window"));
             QVERIFY2(!present.trimmed().isEmpty(), qPrintable(key + ": the window has no text to replace"));
-            const QString text = orv::decodeLanguageValue(entry.value);
+            const QString text = orv::lang::decodeLanguageValue(entry.value);
             QVERIFY2(!text.trimmed().isEmpty(), qPrintable(key + ": empty value"));
             if (key.endsWith(QLatin1String(".Columns"))) {
-                QCOMPARE(orv::parseColumnList(text).size(), orv::parseColumnList(present).size());
-                for (const QString &title : orv::parseColumnList(text))
+                QCOMPARE(orv::lang::parseColumnList(text).size(), orv::lang::parseColumnList(present).size());
+                for (const QString &title : orv::lang::parseColumnList(text))
                     QVERIFY2(!title.isEmpty(), qPrintable(key));
             }
         }
@@ -239,17 +242,39 @@ private slots:
     void everyTextHasAnEntry()
     {
         QFETCH(int, language);
-        const orv::LanguageFile file = fileOf(language);
+        const orv::lang::LanguageFile file = fileOf(language);
         TForm1 form;
         form.QFormLocalizer1->takeSnapshot();
-        const QList<orv::LanguageEntry> texts = form.QFormLocalizer1->snapshot();
+        const QList<orv::lang::LanguageEntry> texts = form.QFormLocalizer1->snapshot();
         QVERIFY(texts.size() > 50);
         QStringList missing;
-        for (const orv::LanguageEntry &text : texts) {
+        for (const orv::lang::LanguageEntry &text : texts) {
             if (!kNotTexts.contains(text.key) && !file.contains(kSection, text.key))
                 missing << text.key;
         }
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(", ")));
+    }
+
+    // The main window hands its languages and its data properties to the
+    // language source and the localizer: a file entry for the search field or
+    // the help target changes neither.
+    void languagesAndDataOfTheWindow()
+    {
+        TForm1 form;
+        QCOMPARE(form.QLanguageSource1->Languages,
+                 (QStringList{"English=English.lng", "Norsk=Norsk.lng", "Svensk=Svensk.lng", "Deutsch=Deutsch.lng"}));
+        QCOMPARE(form.QLanguageSource1->languageName(-1), QString("Dansk"));
+        QFile file(QStringLiteral("English.lng"));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[Form1]\r\nSoegLabel.Caption=Country\r\nHelp1.Hint=Help\\English\\index.html\r\n"
+                   "Label6.Caption=Find country\r\n");
+        file.close();
+        form.Help1->setToolTip(QStringLiteral("Help/Dansk/index.html"));
+        const QString field = form.SoegLabel->text();
+        form.EnglishClick();
+        QCOMPARE(form.Label6->text(), QString("Find country"));
+        QCOMPARE(form.SoegLabel->text(), field);
+        QCOMPARE(form.Help1->toolTip(), QString("Help/Dansk/index.html"));
     }
 
     // Danish -> the language by its menu item -> Danish, on the real window:
@@ -259,7 +284,7 @@ private slots:
     void switchAndBack()
     {
         QFETCH(int, language);
-        const orv::LanguageFile file = fileOf(language);
+        const orv::lang::LanguageFile file = fileOf(language);
         TForm1 form;
         const QString helpTarget = form.Help1->statusTip();
         const std::function<void()> click[] = {[&] { form.EnglishClick(); }, [&] { form.NorskClick(); },
@@ -271,13 +296,13 @@ private slots:
         QCOMPARE(form.Sproget->text(), form.QLanguageSource1->languageName(language));
 
         // The file's texts are the window's texts.
-        for (const orv::LanguageEntry &entry : file.entries(kSection))
+        for (const orv::lang::LanguageEntry &entry : file.entries(kSection))
             QCOMPARE(presentShown(form, entry.key), shown(entry.key, entry.value));
 
         // No Danish text is left, except the shared words.
-        const QList<orv::LanguageEntry> danish = form.QFormLocalizer1->snapshot();
+        const QList<orv::lang::LanguageEntry> danish = form.QFormLocalizer1->snapshot();
         const QStringList same = sameWords(language) + kSameEverywhere;
-        for (const orv::LanguageEntry &text : danish) {
+        for (const orv::lang::LanguageEntry &text : danish) {
             if (kNotTexts.contains(text.key))
                 continue;
             const bool unchanged = presentShown(form, text.key) == shown(text.key, text.value);
@@ -291,8 +316,8 @@ private slots:
         QCOMPARE(checkedLanguage(form), -1);
         QCOMPARE(form.Sproget->text(), QString("Dansk"));
         QVERIFY(form.QFormLocalizer1->snapshot().isEmpty());
-        for (const orv::LanguageEntry &text : danish)
-            QCOMPARE(form.QFormLocalizer1->presentText(text.key), orv::decodeLanguageValue(text.value));
+        for (const orv::lang::LanguageEntry &text : danish)
+            QCOMPARE(form.QFormLocalizer1->presentText(text.key), orv::lang::decodeLanguageValue(text.value));
         QCOMPARE(form.PageControl1->tabText(0), QString("Lande"));
         QCOMPARE(form.DBGrid3->model()->headerData(8, Qt::Horizontal).toString(), QString("Konserveringsgrad"));
     }
@@ -303,14 +328,14 @@ private slots:
     void paradoxTexts()
     {
         QFETCH(int, language);
-        const orv::LanguageFile file = fileOf(language);
+        const orv::lang::LanguageFile file = fileOf(language);
         QStringList keys;
-        for (const orv::LanguageEntry &entry : file.entries("Paradox"))
+        for (const orv::lang::LanguageEntry &entry : file.entries("Paradox"))
             keys << entry.key;
         QCOMPARE(keys, orv::app::paradoxTextKeys());
         static const QRegularExpression place("%\\d");
         for (const QString &key : keys) {
-            const QString text = orv::decodeLanguageValue(file.value("Paradox", key));
+            const QString text = orv::lang::decodeLanguageValue(file.value("Paradox", key));
             const QString danish = orv::app::paradoxText(key, -1);
             QVERIFY2(!text.trimmed().isEmpty(), qPrintable(key));
             QStringList places, danishPlaces;
@@ -422,7 +447,7 @@ private slots:
             QCOMPARE(form.PageControl1->tabText(0), QString("Lande"));
             QCOMPARE(form.SpeedButton1->toolTip(), QString::fromUtf8("Indsæt et nyt land"));
         } else {
-            const orv::LanguageFile file = fileOf(chosen);
+            const orv::lang::LanguageFile file = fileOf(chosen);
             for (const QString key : {"TabSheet1.Caption", "SpeedButton1.Hint", "Label9.Caption", "DBGrid3.Columns"})
                 QCOMPARE(presentShown(form, key), shown(key, file.value(kSection, key)));
         }

@@ -2,12 +2,13 @@
 // the main window: switching languages, snapshot and restore, the entries
 // that must change nothing, grid column titles, reading order.
 
-#include "app/localization.h"
+#include "platform/controls/basicwidgets.h"
 #include "platform/controls/dbgrid.h"
 #include "platform/controls/dbnavigator.h"
 #include "platform/controls/dbradiogroup.h"
 #include "platform/controls/dbtext.h"
 #include "platform/db/error.h"
+#include "platform/language/localization.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -29,7 +30,11 @@
 
 #include <memory>
 
-using orv::LanguageEntry;
+#include <sys/stat.h>
+
+using orv::lang::LanguageEntry;
+using TQLanguageSource = orv::lang::LanguageSource;
+using TQFormLocalizer = orv::lang::FormLocalizer;
 
 namespace {
 
@@ -54,7 +59,7 @@ struct TestWindow : QMainWindow
     QGroupBox *GroupBox3;
     orv::ctl::DBNavigator *DBNavigator1;
     orv::ctl::DBNavigator *DBNavigator2;
-    QFrame *Panel1;
+    orv::ctl::BevelPanel *Panel1; // a panel of the platform, as the main window's
     QLabel *Label6;
     QToolButton *SpeedButton10;
     QLabel *SoegLabel;
@@ -84,6 +89,12 @@ struct TestWindow : QMainWindow
         QLanguageSource1 = named(new TQLanguageSource(this), "QLanguageSource1");
         QFormLocalizer1 = named(new TQFormLocalizer(this), "QFormLocalizer1");
         QFormLocalizer1->setLanguageSource(QLanguageSource1);
+        // As the main window sets them up: its languages, and the search
+        // field and help target, which hold data.
+        QLanguageSource1->Languages
+            = QStringList{"English=English.lng", "Norsk=Norsk.lng", "Svensk=Svensk.lng", "Deutsch=Deutsch.lng"};
+        QLanguageSource1->DesignLanguage = QStringLiteral("Dansk");
+        QFormLocalizer1->setDataProperties({{"SoegLabel", "Caption"}, {"Help1", "Hint"}});
 
         ToolBar1 = named(addToolBar(QString()), "ToolBar1");
         LandIndexBtn = named(new QToolButton(ToolBar1), "LandIndexBtn");
@@ -94,7 +105,7 @@ struct TestWindow : QMainWindow
         ToolBar1->addAction(ToolButton6);
 
         auto *central = new QWidget(this);
-        Panel1 = named(new QFrame(central), "Panel1");
+        Panel1 = named(new orv::ctl::BevelPanel(central), "Panel1");
         Label6 = named(new QLabel(QStringLiteral("Find land"), Panel1), "Label6");
         SpeedButton10 = named(new QToolButton(Panel1), "SpeedButton10");
         SpeedButton10->setText(QStringLiteral("..."));
@@ -220,8 +231,17 @@ struct TestWindow : QMainWindow
         }
     }
 
-    // What the menu handler of language `index` does.
-    void chooseLanguage(int index) { switchLanguage(*QLanguageSource1, index, Sproget, languageItems); }
+    // What the menu handler of language `index` does: the language, its name
+    // in the hidden label, the check mark on its item.
+    void chooseLanguage(int index)
+    {
+        QLanguageSource1->setActiveIndex(index);
+        Sproget->setText(QLanguageSource1->languageName(index));
+        for (int i = 0; i < languageItems.size(); ++i) {
+            languageItems.at(i)->setCheckable(true);
+            languageItems.at(i)->setChecked(i == index + 1);
+        }
+    }
 
     int checkedItem() const
     {
@@ -276,6 +296,9 @@ private slots:
     void recordedTextsWinOverHandlerTexts();
     void readingOrderAndCharacterSet();
     void activeIndexSignal();
+    void refusedFileChangesNothing_data();
+    void refusedFileChangesNothing();
+    void manyEntriesOneLookupEach();
 
 private:
     void writeFile(const QString &name, const QByteArray &content);
@@ -406,7 +429,7 @@ void tst_Localizer::missingLanguageFile()
     w->Sproget->setText(QStringLiteral("Dansk")); // the one text the switch itself sets
     QCOMPARE(w->allTexts(), danish);
     QCOMPARE(w->layoutDirection(), Qt::LeftToRight);
-    QCOMPARE(w->QFormLocalizer1->fontCharSet(), int(orv::DEFAULT_CHARSET));
+    QCOMPARE(w->QFormLocalizer1->fontCharSet(), int(orv::lang::DEFAULT_CHARSET));
 }
 
 // ---------------------------------------------------------------------------
@@ -432,6 +455,9 @@ void tst_Localizer::translatedProperty_data()
                                        << "Overview";
     QTest::newRow("label") << "Label4.Caption"
                            << "Label4" << int(Text) << QString::fromUtf8("Møntenheder") << "Coin units";
+    QTest::newRow("label inside a panel") << "Label6.Caption"
+                                          << "Label6" << int(Text) << "Find land"
+                                          << "Find country";
     QTest::newRow("count label") << "Label11.Caption"
                                  << "Label11" << int(Text) << "0"
                                  << "none";
@@ -559,6 +585,8 @@ void tst_Localizer::ignoredEntries_data()
     QTest::newRow("navigator itself has no hint") << QByteArray("[Form1]\nDBNavigator1.Hint=Rows\n");
     QTest::newRow("Qt's own parts") << QByteArray("[Form1]\nqt_tabwidget_tabbar.Hint=Tabs\n");
     QTest::newRow("other section") << QByteArray("[Form2]\nLabel6.Caption=Find country\n");
+    QTest::newRow("value longer than any caption")
+        << "[Form1]\nLabel6.Caption=" + QByteArray(TQFormLocalizer::kMaxValueLength + 1, 'x') + "\n";
     QTest::newRow("line before any section") << QByteArray("Label6.Caption=Find country\n[Form1]\n");
     QTest::newRow("comment") << QByteArray("[Form1]\n;Label6.Caption=Find country\n");
     QTest::newRow("no =") << QByteArray("[Form1]\nLabel6.Caption Find country\n");
@@ -590,7 +618,7 @@ void tst_Localizer::presentText_data()
     QTest::newRow("window hint, empty") << "Hint" << true << "";
     QTest::newRow("group box without caption") << "GroupBox3.Caption" << true << "";
     QTest::newRow("label without hint") << "Label6.Hint" << true << "";
-    QTest::newRow("grid columns") << "DBGrid3.Columns" << true << orv::formatColumnList(kGridTitles);
+    QTest::newRow("grid columns") << "DBGrid3.Columns" << true << orv::lang::formatColumnList(kGridTitles);
     QTest::newRow("plain table columns") << "dbgrid4.columns" << true << "Land,Regent";
     QTest::newRow("search field") << "SoegLabel.Caption" << false << "";
     QTest::newRow("search field hint is a text") << "SoegLabel.Hint" << true << "";
@@ -632,14 +660,14 @@ void tst_Localizer::columnsWithThreeItems()
     QCOMPARE(w->DBGrid3->columns().size(), 9);
     QCOMPARE(w->DBGrid3->columns().at(8).field, QStringLiteral("Vaerdi1"));
 
-    const QString recorded = orv::decodeLanguageValue([&] {
+    const QString recorded = orv::lang::decodeLanguageValue([&] {
         for (const LanguageEntry &e : w->QFormLocalizer1->snapshot()) {
             if (e.key == QLatin1String("DBGrid3.Columns"))
                 return e.value;
         }
         return QString();
     }());
-    QCOMPARE(orv::parseColumnList(recorded), kGridTitles);
+    QCOMPARE(orv::lang::parseColumnList(recorded), kGridTitles);
 
     w->chooseLanguage(-1);
     QCOMPARE(w->gridTitles(w->DBGrid3), kGridTitles);
@@ -811,7 +839,7 @@ void tst_Localizer::snapshotRoundTrip()
     const auto entry = std::find_if(snapshot.cbegin(), snapshot.cend(),
                                     [](const LanguageEntry &e) { return e.key == QLatin1String("Label4.Caption"); });
     QVERIFY(entry != snapshot.cend());
-    QCOMPARE(entry->value, orv::encodeLanguageValue(text));
+    QCOMPARE(entry->value, orv::lang::encodeLanguageValue(text));
 
     w->chooseLanguage(-1);
     QCOMPARE(w->Label4->text(), text);
@@ -855,12 +883,12 @@ void tst_Localizer::readingOrderAndCharacterSet()
     QCOMPARE(w->Filer1->layoutDirection(), Qt::RightToLeft); // a menu is a window of its own
     QCOMPARE(w->DBGrid3->layoutDirection(), Qt::RightToLeft);
     QCOMPARE(w->QFormLocalizer1->layoutDirection(), Qt::RightToLeft);
-    QCOMPARE(w->QFormLocalizer1->fontCharSet(), int(orv::HEBREW_CHARSET));
-    QCOMPARE(w->QLanguageSource1->generalSettings().fontCharSet, int(orv::HEBREW_CHARSET));
+    QCOMPARE(w->QFormLocalizer1->fontCharSet(), int(orv::lang::HEBREW_CHARSET));
+    QCOMPARE(w->QLanguageSource1->generalSettings().fontCharSet, int(orv::lang::HEBREW_CHARSET));
 
     w->chooseLanguage(1);
     QCOMPARE(w->layoutDirection(), Qt::RightToLeft);
-    QCOMPARE(w->QFormLocalizer1->fontCharSet(), int(orv::DEFAULT_CHARSET));
+    QCOMPARE(w->QFormLocalizer1->fontCharSet(), int(orv::lang::DEFAULT_CHARSET));
 
     w->chooseLanguage(2); // no general settings: the defaults
     QCOMPARE(w->layoutDirection(), Qt::LeftToRight);
@@ -873,7 +901,7 @@ void tst_Localizer::readingOrderAndCharacterSet()
     QCOMPARE(w->layoutDirection(), Qt::LeftToRight);
     QCOMPARE(w->Label6->layoutDirection(), Qt::LeftToRight);
     QCOMPARE(w->Filer1->layoutDirection(), Qt::LeftToRight);
-    QCOMPARE(w->QFormLocalizer1->fontCharSet(), int(orv::DEFAULT_CHARSET));
+    QCOMPARE(w->QFormLocalizer1->fontCharSet(), int(orv::lang::DEFAULT_CHARSET));
     QCOMPARE(w->Label6->text(), QStringLiteral("Find land"));
 }
 
@@ -892,6 +920,69 @@ void tst_Localizer::activeIndexSignal()
     }
     w->chooseLanguage(-1);
     QCOMPARE(seen, (QList<QPair<int, int>>{{-1, 0}, {0, 3}, {3, -1}}));
+}
+
+// ---------------------------------------------------------------------------
+// Hostile files
+
+// A language file the reader refuses (too large to be one, or no file) fails
+// the switch with its message before anything changes, from Danish and from
+// another language.
+void tst_Localizer::refusedFileChangesNothing_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<bool>("pipe");
+    QTest::newRow("10 MB caption, from Danish") << -1 << false;
+    QTest::newRow("10 MB caption, from Norwegian") << 1 << false;
+    QTest::newRow("named pipe, from Danish") << -1 << true;
+}
+
+void tst_Localizer::refusedFileChangesNothing()
+{
+    QFETCH(int, start);
+    QFETCH(bool, pipe);
+    writeFile(QStringLiteral("Norsk.lng"), "[Form1]\nLabel6.Caption=Finn land\n");
+    if (pipe)
+        QVERIFY(::mkfifo(QFile::encodeName(m_dir->filePath(QStringLiteral("English.lng"))).constData(), 0600) == 0);
+    else
+        writeFile(QStringLiteral("English.lng"),
+                  "[Form1]\nLabel6.Caption=" + QByteArray(10 * 1024 * 1024, 'x') + "\nLabel4.Caption=Units\n");
+    w->chooseLanguage(start);
+    const QStringList before = w->allTexts();
+    const QList<LanguageEntry> snapshot = w->QFormLocalizer1->snapshot();
+    try {
+        w->chooseLanguage(0);
+        QFAIL("no error");
+    } catch (const orv::Error &e) {
+        QVERIFY2(e.message().startsWith(QStringLiteral("The language file English.lng ")), qPrintable(e.message()));
+    }
+    QCOMPARE(w->QLanguageSource1->activeIndex(), start);
+    QCOMPARE(w->allTexts(), before);
+    QCOMPARE(w->QFormLocalizer1->snapshot(), snapshot);
+    QCOMPARE(w->checkedItem(), start);
+}
+
+// 600,000 entries (more than a file the reader accepts may hold, handed to
+// the localizer directly): every entry for a component is applied, the first
+// occurrence of a key counting, and entries naming no component change
+// nothing.
+void tst_Localizer::manyEntriesOneLookupEach()
+{
+    QByteArray text = "[Form1]\n";
+    for (int i = 0; i < 600000; ++i) {
+        if (i == 300000)
+            text += "label6.caption=Find country\n";
+        else if (i == 599999)
+            text += "TabSheet4.Caption=Overview\nLabel6.Caption=Too late\n";
+        else
+            text += "Label" + QByteArray::number(i + 100) + ".Caption=x\n";
+    }
+    const orv::lang::LanguageFile file = orv::lang::LanguageFile::fromBytes(text);
+    QCOMPARE(file.entries(QStringLiteral("Form1")).size(), 600000);
+    w->QFormLocalizer1->translate(file);
+    QCOMPARE(w->Label6->text(), QStringLiteral("Find country"));
+    QCOMPARE(w->PageControl1->tabText(1), QStringLiteral("Overview"));
+    QCOMPARE(w->Label4->text(), QString::fromUtf8("Møntenheder"));
 }
 
 QTEST_MAIN(tst_Localizer)

@@ -3,11 +3,11 @@
 
 #include "app/Data.h"
 #include "app/Unit1.h"
-#include "app/localization.h"
 #include "app/startup.h"
 #include "platform/controls/basicwidgets.h"
 #include "platform/controls/dialogs.h"
 #include "platform/controls/incrementalsearch.h"
+#include "platform/language/localization.h"
 #include "tests/recordinganswerer.h"
 #include "tests/testsupport.h"
 #include "tests/windowfixture.h"

@@ -1,8 +1,8 @@
 #include "app/Data.h"
 #include "app/Unit1.h"
-#include "app/localization.h"
 #include "app/startup.h"
 #include "platform/controls/dialogs.h"
+#include "platform/language/localization.h"
 #include "tests/recordinganswerer.h"
 #include "tests/testsupport.h"
 #include "tests/windowfixture.h"
@@ -181,6 +181,97 @@ private slots:
         QVERIFY(m_form->isVisible());
         QVERIFY(m_form->close());
         QCOMPARE(settings(), QString("500/700/-1"));
+    }
+
+    // The settings are read as the 64-bit integers they are stored as: a
+    // value beyond int is refused or replaced, never cut to a usable one.
+    void sixtyFourBitSettings_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("designSize");
+        QTest::newRow("language 2^32") << "600, 800, 4294967296"
+                                       << "Index out of bounds (4294967296)." << false;
+        QTest::newRow("language -2^32 - 1") << "600, 800, -4294967297"
+                                            << "Index out of bounds (-4294967297)." << false;
+        QTest::newRow("language 2^63 - 1") << "600, 800, 9223372036854775807"
+                                           << "Index out of bounds (9223372036854775807)." << false;
+        QTest::newRow("height 2^31 + 600") << "2147484248, 800, -1" << QString() << true;
+        QTest::newRow("width 2^32 + 800") << "600, 4294968096, -1" << QString() << true;
+        QTest::newRow("height -2^32 + 600") << "-4294966696, 800, -1" << QString() << true;
+    }
+    void sixtyFourBitSettings()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, error);
+        QFETCH(bool, designSize);
+        setSettings("INSERT INTO Config VALUES (" + stored + ")");
+        RecordingAnswerer answers;
+        start();
+        QVERIFY(m_form->isVisible());
+        if (error.isEmpty()) {
+            QVERIFY(answers.requests.isEmpty());
+        } else {
+            QCOMPARE(answers.requests.size(), 1);
+            QCOMPARE(answers.requests.at(0).kind, DialogRequest::Kind::ErrorBox);
+            QCOMPARE(answers.requests.at(0).text, error);
+        }
+        QCOMPARE(m_form->QLanguageSource1->activeIndex(), -1);
+        const QSize expected
+            = designSize ? QSize(1024, 768).boundedTo(m_form->screen()->availableGeometry().size()) : QSize(800, 600);
+        QCOMPARE(m_form->size(), expected);
+        QVERIFY(m_form->close());
+        QCOMPARE(settings(), QString("%1/%2/-1").arg(expected.height()).arg(expected.width()));
+    }
+
+    // A table file of the right name that lacks a field or an index the
+    // program needs is refused when it opens, naming the table and what is
+    // missing; the window still comes up.
+    void tableLackingStructure_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("cursor");
+        QTest::addColumn<QString>("missing");
+        QTest::newRow("coins: only Regnr and Land")
+            << "MontReg.DB"
+            << "DROP TABLE MontReg; CREATE TABLE MontReg (Regnr INTEGER PRIMARY KEY, Land TEXT)"
+            << "MontTable"
+            << "lacks the field Aarstal, the field Regent, the field Legering, the field Jubilaeum, the field "
+               "Antal, the field Paalydende1, the field Paalydende2, the field Vaerdi1, the field Notater1, the "
+               "field Version, the field Motiv, the field Billede, the field Billede2, the index IndexLand, the "
+               "index IndexRegent, the index IndexAar, the index IndexLeger.";
+        QTest::newRow("coins: an overview order dropped") << "MontReg.DB"
+                                                          << "DROP INDEX IndexAar"
+                                                          << "MontTable"
+                                                          << "lacks the index IndexAar.";
+        QTest::newRow("countries without notes")
+            << "MontLand.DB"
+            << "DROP TABLE MontLand; CREATE TABLE MontLand (Land VARCHAR(30), Enhed1 VARCHAR(20), Enhed2 VARCHAR(20))"
+            << "LandTable"
+            << "lacks the field Notater.";
+        QTest::newRow("settings without language") << "Config.DB"
+                                                   << "DROP TABLE Config; CREATE TABLE Config (H_Main, W_Main)"
+                                                   << "ConfigTable"
+                                                   << "lacks the field Sprog.";
+    }
+    void tableLackingStructure()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, change);
+        QFETCH(QString, cursor);
+        QFETCH(QString, missing);
+        orv::test::sql(m_folder, file, change);
+        RecordingAnswerer answers;
+        start();
+        QVERIFY(m_form->isVisible());
+        QCOMPARE(answers.requests.size(), 1);
+        const QString text = answers.requests.at(0).text;
+        const QString table = file.section(QLatin1Char('.'), 0, 0);
+        QVERIFY2(text.startsWith(cursor + ": The table " + table + " in "), qPrintable(text));
+        QVERIFY2(text.endsWith(missing), qPrintable(text));
+        QVERIFY(!m_dm->findChild<orv::db::TableCursor *>(cursor)->isOpen());
+        m_form->close(); // the settings may fail to be written; the window closes
     }
 
     void emptySettingsTable()

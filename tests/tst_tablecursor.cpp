@@ -711,6 +711,68 @@ private slots:
         }
     }
 
+    // While a table is open its saves go to a write-ahead log, one disk sync
+    // each; closing writes the log into the table file and removes it, so the
+    // closed folder holds the five table files alone, each a whole copy that
+    // opens with a plain rollback journal (also from a read-only place).
+    void closedFolderIsAWholeBackup()
+    {
+        const QStringList files = QDir(m_folder).entryList(QDir::Files, QDir::Name);
+        {
+            auto land = cursor("LandTable", "MontLand.DB");
+            auto mont = cursor("MontTable", "MontReg.DB");
+            land->open();
+            mont->open();
+            land->insert();
+            land->setFieldText("Land", "Island");
+            land->post();
+            mont->insert();
+            mont->setFieldInt("Regnr", 77);
+            mont->setFieldText("Land", "Island");
+            mont->post();
+            QVERIFY(QFile::exists(QDir(m_folder).filePath("MontLand.DB-wal")));
+            QCOMPARE(orv::test::sqlText(m_folder, "MontLand.DB", "PRAGMA journal_mode"), QString("wal"));
+        }
+        QCOMPARE(QDir(m_folder).entryList(QDir::Files, QDir::Name), files);
+        QTemporaryDir copy;
+        for (const QString &file : files) {
+            QVERIFY(QFile::copy(QDir(m_folder).filePath(file), copy.filePath(file)));
+            // The file format's read and write versions (bytes 18 and 19): 1
+            // for a rollback journal, 2 for a write-ahead log.
+            QFile header(copy.filePath(file));
+            QVERIFY(header.open(QIODevice::ReadOnly));
+            QCOMPARE(header.read(20).mid(18), QByteArray("\x01\x01"));
+        }
+        QCOMPARE(orv::test::sqlInt(copy.path(), "MontLand.DB", "SELECT count(*) FROM MontLand WHERE Land = 'Island'"),
+                 1);
+        QCOMPARE(orv::test::sqlInt(copy.path(), "MontReg.DB", "SELECT count(*) FROM MontReg WHERE Regnr = 77"), 1);
+    }
+
+    // A data folder that vanishes (moved or deleted) while a table is open
+    // refuses the save with a clear message and loses nothing: the save
+    // succeeds once the folder is back.
+    void vanishedFolderRefusesTheSave()
+    {
+        auto land = cursor("LandTable", "MontLand.DB");
+        land->open();
+        land->edit();
+        land->setFieldText("Enhed1", "Mark");
+        const QString aside = m_folder + "-aside";
+        QVERIFY(QDir().rename(m_folder, aside));
+        try {
+            land->post();
+            QFAIL("saved into a vanished folder");
+        } catch (const Error &e) {
+            QVERIFY2(e.message().contains("cannot be opened for writing"), qPrintable(e.message()));
+        }
+        QCOMPARE(land->state(), State::Edit);
+        QVERIFY(QDir().rename(aside, m_folder));
+        land->post();
+        land->close();
+        QCOMPARE(orv::test::sqlText(m_folder, "MontLand.DB", "SELECT Enhed1 FROM MontLand WHERE Land='Danmark'"),
+                 QString("Mark"));
+    }
+
     // Two cursors on one file see each other's saves at their next read.
     void twoCursorsOnOneFile()
     {

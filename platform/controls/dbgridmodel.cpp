@@ -3,6 +3,7 @@
 #include "platform/controls/datasource.h"
 #include "platform/controls/dialogs.h"
 #include "platform/controls/glyphs.h"
+#include "platform/db/error.h"
 #include "platform/db/tablecursor.h"
 
 namespace orv::ctl {
@@ -103,8 +104,25 @@ int DBGridModel::currentRow() const
     return (m_cursor && m_cursor->isOpen()) ? m_cursor->recNo() : -1;
 }
 
+void DBGridModel::reportReadError(const std::exception &error) const
+{
+    if (m_readErrorReported)
+        return;
+    m_readErrorReported = true;
+    const auto *ours = dynamic_cast<const Error *>(&error);
+    const Error shown
+        = ours ? *ours
+               : Error(QStringLiteral("Cannot read the table file %1: %2")
+                           .arg(m_cursor ? m_cursor->tableName() : QString(), QString::fromUtf8(error.what())),
+                       m_cursor ? m_cursor->name() : QString());
+    // Not from inside a paint: the error box waits for the event loop.
+    QMetaObject::invokeMethod(
+        const_cast<DBGridModel *>(this), [shown] { showError(shown); }, Qt::QueuedConnection);
+}
+
 void DBGridModel::reload()
 {
+    m_readErrorReported = false;
     beginResetModel();
     m_rows = (m_cursor && m_cursor->isOpen()) ? m_cursor->rowCount() : 0;
     m_pending.clear();
@@ -172,7 +190,8 @@ QVariant DBGridModel::data(const QModelIndex &index, int role) const
         }
         try {
             return m_cursor->textAt(index.row(), field);
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            reportReadError(e);
             return {}; // a row that cannot be read (while painting) shows blank
         }
     case Qt::TextAlignmentRole:

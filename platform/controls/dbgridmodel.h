@@ -75,6 +75,10 @@ signals:
     void currentRowReset();
 
 private:
+    // A row that cannot be read while painting shows blank; the first such
+    // error since the rows were last read is shown once, after the paint.
+    void reportReadError(const std::exception &error) const;
+
     void rebind();
     void reload();
     void onScrolled();
@@ -90,6 +94,7 @@ private:
     QList<DBGridColumn> m_effective;
     QList<int> m_fieldIndexes;
     bool m_editable = false;
+    mutable bool m_readErrorReported = false;
     int m_rows = 0;
     int m_shownCurrent = -1;
     QHash<int, QString> m_pending; // column -> refused text of the current row

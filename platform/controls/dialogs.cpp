@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <new>
+
 namespace orv::ctl {
 
 namespace {
@@ -174,6 +176,8 @@ bool guarded(const std::function<void()> &handler)
         return true;
     } catch (const Error &e) {
         showError(e);
+    } catch (const std::bad_alloc &) {
+        showError(QStringLiteral("Not enough memory"));
     } catch (const std::exception &e) {
         showError(QString::fromUtf8(e.what()));
     }

@@ -143,7 +143,8 @@ int danishCompare(const char *a, int aLength, const char *b, int bLength)
         return -1;
     // Equal but for case and accents: the bytes decide.
     const int common = std::min(aLength, bLength);
-    const int byBytes = std::memcmp(a, b, size_t(common));
+    // (Nothing to compare for an empty text, which may come without bytes.)
+    const int byBytes = common > 0 ? std::memcmp(a, b, size_t(common)) : 0;
     if (byBytes != 0)
         return byBytes < 0 ? -1 : 1;
     return aLength == bLength ? 0 : (aLength < bLength ? -1 : 1);

@@ -4,10 +4,13 @@
 #include "platform/db/error.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orv::db {
 
@@ -34,10 +37,42 @@ int compareDanish(void *, int aLength, const void *a, int bLength, const void *b
 void configure(sqlite3 *db)
 {
     sqlite3_create_collation_v2(db, "DANISH", SQLITE_UTF8, nullptr, compareDanish, nullptr);
-    // Every acknowledged save must survive a crash: rollback journal, full sync.
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 2000);
-    sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+    // Every acknowledged save must survive a crash, and costs one disk sync:
+    // while the file is open, a save is appended to the write-ahead log and
+    // the log is synced at every commit. Where the log cannot be made (a
+    // read-only file or folder) the file keeps its rollback journal, synced
+    // in full as well. Closing goes back to the rollback journal (below).
+    sqlite3_exec(db, "PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+    if (sqlite3_db_readonly(db, "main") == 0)
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+}
+
+// Whether a file can still be written where it was opened: its folder is
+// there and writable, and the file is the one that was opened. A save into
+// the write-ahead log would otherwise land in a file that no longer has a
+// name (a vanished folder) or pass a folder made read-only since.
+int writeRefusal(const QString &path, const QByteArray &identity)
+{
+    const QFileInfo info(path);
+    const QByteArray folder = QFile::encodeName(info.path());
+    if (::access(folder.constData(), W_OK | X_OK) != 0)
+        return SQLITE_CANTOPEN;
+    struct stat now = {};
+    if (::stat(QFile::encodeName(path).constData(), &now) != 0)
+        return SQLITE_CANTOPEN;
+    const QByteArray current = QByteArray::number(quint64(now.st_dev)) + ':' + QByteArray::number(quint64(now.st_ino));
+    return current == identity ? SQLITE_OK : SQLITE_CANTOPEN;
+}
+
+QByteArray fileIdentity(const QString &path)
+{
+    struct stat st = {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino));
 }
 
 } // namespace
@@ -45,13 +80,25 @@ void configure(sqlite3 *db)
 Connection::Connection(sqlite3 *db, QString path)
     : m_db(db)
     , m_path(std::move(path))
+    , m_identity(fileIdentity(m_path))
 {
 }
 
 Connection::~Connection()
 {
     openConnections().remove(m_path);
+    // The closed file is a plain rollback-journal file again, with every save
+    // of the log written into it: a copy of the closed folder is a whole
+    // backup, and the file opens read-only anywhere. (When another program
+    // still has the file open, it stays in log mode until that one closes.)
+    sqlite3_exec(m_db, "PRAGMA journal_mode=DELETE;", nullptr, nullptr, nullptr);
     sqlite3_close_v2(m_db);
+}
+
+void Connection::checkWritable() const
+{
+    if (const int code = writeRefusal(m_path, m_identity); code != SQLITE_OK)
+        throw SqliteError(code, QStringLiteral("the file or its folder cannot be opened for writing"));
 }
 
 std::shared_ptr<Connection> Connection::open(const QString &path)

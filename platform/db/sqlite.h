@@ -29,6 +29,10 @@ public:
     sqlite3 *handle() const { return m_db; }
     const QString &path() const { return m_path; }
     bool isReadOnly() const;
+    // Throws SqliteError (SQLITE_CANTOPEN) when the file can no longer be
+    // written where it was opened: its folder is gone or read-only, or the
+    // file was replaced. Every save asks first.
+    void checkWritable() const;
 
     void exec(const QString &sql);
     QString lastError() const;
@@ -38,6 +42,7 @@ private:
     Connection(sqlite3 *db, QString path);
     sqlite3 *m_db = nullptr;
     QString m_path;
+    QByteArray m_identity; // device and inode of the file opened
 };
 
 // A prepared statement. Bind indexes are 1-based as in SQLite.

@@ -186,6 +186,7 @@ void TableCursor::readSchema()
     }
     if (m_fields.isEmpty())
         throw Error(QStringLiteral("Table does not exist. The file %1 holds no table %2").arg(file, m_table), name());
+    checkRequiredStructure(file);
     // A sole INTEGER key is the table's row id itself.
     if (keyColumns == 1)
         m_rowIdField = integerKey;
@@ -208,6 +209,35 @@ void TableCursor::readSchema()
             keys << quoteIdent(order.columnText(2)) + collation(order.columnText(4));
     }
     m_primaryOrder = keys.join(QStringLiteral(", "));
+}
+
+void TableCursor::setRequiredStructure(const QStringList &fields, const QStringList &indexes)
+{
+    m_requiredFields = fields;
+    m_requiredIndexes = indexes;
+}
+
+void TableCursor::checkRequiredStructure(const QString &file) const
+{
+    QStringList missing;
+    for (const QString &field : m_requiredFields) {
+        if (fieldIndex(field) < 0)
+            missing << QStringLiteral("the field %1").arg(field);
+    }
+    if (!m_requiredIndexes.isEmpty()) {
+        QStringList present;
+        Statement list(*m_conn, QStringLiteral("PRAGMA index_list(%1)").arg(quoteIdent(m_table)));
+        while (list.step())
+            present << list.columnText(1);
+        for (const QString &index : m_requiredIndexes) {
+            if (!present.contains(index, Qt::CaseInsensitive))
+                missing << QStringLiteral("the index %1").arg(index);
+        }
+    }
+    if (!missing.isEmpty())
+        throw Error(
+            QStringLiteral("The table %1 in %2 lacks %3").arg(m_table, file, missing.join(QStringLiteral(", "))),
+            name());
 }
 
 void TableCursor::open()
@@ -968,6 +998,7 @@ void TableCursor::post()
 
     qint64 rowId = currentRowId();
     try {
+        m_conn->checkWritable();
         if (m_state == State::Insert) {
             const QString sql
                 = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdent(m_table))
@@ -1052,6 +1083,7 @@ void TableCursor::remove()
     detailsCheckBrowse();
     const qint64 id = currentRowId();
     try {
+        m_conn->checkWritable();
         Statement stmt(*m_conn, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoteIdent(m_table)));
         stmt.bindInt(1, id);
         stmt.step();

@@ -54,6 +54,11 @@ public:
     QString databaseFolder() const { return m_folder; }
     void setTableName(const QString &fileName);
     QString tableName() const { return m_fileName; }
+    // The fields and indexes the table must have. Opening checks them and
+    // refuses a table that lacks any, naming the file and what is missing
+    // (a file of the right name from another program or an older make would
+    // otherwise open with blank fields and drop what is typed into them).
+    void setRequiredStructure(const QStringList &fields, const QStringList &indexes);
 
     void open();
     void close();
@@ -163,6 +168,7 @@ private:
     void requireOpen() const;
     void requireEditing() const;
     void readSchema();
+    void checkRequiredStructure(const QString &file) const;
     QString orderClause() const;
     QString whereClause(QVariantList &binds) const;
     void reload(qint64 keepRowId, int fallbackPos);
@@ -191,6 +197,8 @@ private:
     QList<int> m_selectedFields;
     QString m_primaryOrder;
     int m_rowIdField = -1; // the field that is the row id, -1 for none
+    QStringList m_requiredFields;
+    QStringList m_requiredIndexes;
     mutable QHash<QString, QString> m_orderByIndex; // index name -> its ORDER BY columns
 
     State m_state = State::Inactive;
