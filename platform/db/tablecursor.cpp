@@ -252,6 +252,7 @@ void TableCursor::close()
         return;
     m_state = State::Inactive;
     m_ids.clear();
+    ++m_reloads;
     m_pos = -1;
     m_buffer.clear();
     m_original.clear();
@@ -342,6 +343,7 @@ void TableCursor::reload(qint64 keepRowId, int fallbackPos)
         failSql(e, "read");
     }
     m_ids = std::move(ids);
+    ++m_reloads;
     m_rowCache.clear();
     m_columnCacheField = -1;
     m_columnText.clear();
@@ -490,6 +492,38 @@ void TableCursor::moveTo(int row)
         detailsCheckBrowse();
         setCurrent(row);
     }
+}
+
+void TableCursor::disableControls()
+{
+    if (m_viewHolds++ > 0)
+        return;
+    m_heldSignalsBlocked = blockSignals(true);
+    m_heldRowId = currentRowId();
+    m_heldPos = m_pos;
+    m_heldState = m_state;
+    m_heldReloads = m_reloads;
+    m_heldDetails = false;
+    m_heldDetailsForce = false;
+}
+
+void TableCursor::enableControls()
+{
+    if (m_viewHolds == 0 || --m_viewHolds > 0)
+        return;
+    blockSignals(m_heldSignalsBlocked);
+    const bool rowsChanged = m_reloads != m_heldReloads;
+    const bool stateChangedMeanwhile = m_state != m_heldState;
+    if (stateChangedMeanwhile)
+        emit stateChanged();
+    if (rowsChanged)
+        emit dataSetChanged();
+    if (rowsChanged || stateChangedMeanwhile || m_pos != m_heldPos || currentRowId() != m_heldRowId) {
+        emit scrolled();
+        emit recordChanged(QString());
+    }
+    if (m_heldDetails)
+        notifyDetails(m_heldDetailsForce);
 }
 
 bool TableCursor::isFirst() const
@@ -728,6 +762,11 @@ void TableCursor::detailsCheckBrowse()
 
 void TableCursor::notifyDetails(bool force)
 {
+    if (m_viewHolds > 0) {
+        m_heldDetails = true;
+        m_heldDetailsForce = m_heldDetailsForce || force;
+        return;
+    }
     for (TableCursor *detail : std::as_const(m_details))
         detail->masterChanged(force);
 }
@@ -804,6 +843,7 @@ void TableCursor::beginInsert(int pos)
         pos = 0;
     pos = std::clamp(pos, 0, int(m_ids.size()));
     m_ids.insert(m_ids.begin() + pos, 0);
+    ++m_reloads;
     m_pos = pos;
     m_buffer = QVector<QVariant>(m_fields.size());
     m_blobLoaded = QVector<bool>(m_fields.size(), true);
@@ -1017,6 +1057,7 @@ void TableCursor::cancel()
         return;
     if (m_state == State::Insert) {
         m_ids.erase(m_ids.begin() + m_pos);
+        ++m_reloads;
         // Back on the row that was current when the new row was started.
         int back = std::min(m_insertReturn, int(m_ids.size()) - 1);
         if (back < 0 && !m_ids.empty())
@@ -1062,6 +1103,7 @@ void TableCursor::remove()
     m_assigned.clear();
     m_rowCache.remove(id);
     m_ids.erase(m_ids.begin() + m_pos);
+    ++m_reloads;
     if (m_pos >= int(m_ids.size()))
         m_pos = int(m_ids.size()) - 1;
     loadCurrent();

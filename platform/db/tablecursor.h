@@ -75,6 +75,14 @@ public:
     bool isFirst() const; // on the first row, or no row at all
     bool isLast() const; // on the last row, or no row at all
     bool isEmpty() const { return rowCount() == 0; }
+
+    // Holds the views while the cursor is walked row by row: while held (the
+    // holds are counted) the cursor tells no grid, bound control or detail
+    // cursor of its moves; the last release tells them once what changed in
+    // between (other rows, another current row, another state).
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return m_viewHolds > 0; }
     int recNo() const { return m_pos; } // -1 without a row
     int rowCount() const; // rows shown, a row being inserted included
     int recordCount() const; // rows shown by the table, without a new row
@@ -227,6 +235,17 @@ private:
     bool m_updating = false;
 
     std::unique_ptr<Statement> m_rowStmt;
+
+    // The views' hold: its count, and what was true when it began.
+    int m_viewHolds = 0;
+    bool m_heldSignalsBlocked = false;
+    qint64 m_heldRowId = 0;
+    int m_heldPos = -1;
+    State m_heldState = State::Inactive;
+    quint64 m_heldReloads = 0;
+    bool m_heldDetails = false; // the details are owed a notice
+    bool m_heldDetailsForce = false;
+    quint64 m_reloads = 0; // times the shown rows were read or dropped
 };
 
 } // namespace orv::db
