@@ -66,7 +66,7 @@ public:
     int ended = 0;
 
     void beginWalk() override { ++begun; }
-    void endWalk() override { ++ended; }
+    void endWalk(bool) override { ++ended; }
     bool first() override
     {
         m_row = 0;
@@ -81,16 +81,18 @@ public:
         check();
         return true;
     }
-    QString fieldText(const QString &field) const override
+    void setFields(const QStringList &fields) override { m_fields = fields; }
+    QString fieldText(int field) const override
     {
         for (int i = 0; i < 8; ++i) {
-            if (field == QLatin1String(kFields[i]))
+            if (m_fields.at(field) == QLatin1String(kFields[i]))
                 return rows.at(m_row).at(i);
         }
         return {};
     }
 
 private:
+    QStringList m_fields;
     void check()
     {
         if (m_row == failAt)

@@ -526,6 +526,88 @@ void TableCursor::enableControls()
         notifyDetails(m_heldDetailsForce);
 }
 
+// ---------------------------------------------------------------- reading in order
+
+TableCursor::RowReader::RowReader(const TableCursor &cursor, const QStringList &fields)
+    : m_cursor(cursor)
+    , m_ids(cursor.m_ids)
+{
+    QStringList columns;
+    for (const QString &field : fields)
+        columns << quoteIdent(cursor.fieldDef(field).name);
+    m_columns = columns.isEmpty() ? QStringLiteral("rowid") : columns.join(QStringLiteral(", "));
+    m_texts = QStringList(fields.size(), QString());
+    QVariantList binds;
+    // The query that chose the rows, so the rows come in the same order.
+    const QString sql
+        = QStringLiteral("SELECT rowid, %1 FROM %2%3%4")
+              .arg(m_columns, quoteIdent(cursor.m_table), cursor.whereClause(binds), cursor.orderClause());
+    try {
+        m_scan = std::make_unique<Statement>(*cursor.m_conn, sql);
+        for (int i = 0; i < binds.size(); ++i)
+            m_scan->bind(i + 1, binds.at(i));
+    } catch (const Error &) {
+        throw;
+    } catch (const std::exception &e) {
+        cursor.failSql(e, "read");
+    }
+}
+
+TableCursor::RowReader::~RowReader() = default;
+
+bool TableCursor::RowReader::next()
+{
+    if (m_row + 1 >= int(m_ids.size()))
+        return false;
+    ++m_row;
+    const qint64 id = m_ids[size_t(m_row)];
+    try {
+        if (m_inStep) {
+            if (m_scan->step() && m_scan->columnInt(0) == id) {
+                for (int i = 0; i < m_texts.size(); ++i)
+                    m_texts[i] = m_scan->columnText(i + 1);
+                return true;
+            }
+            // The table changed since the rows were chosen: every row from
+            // here on is read by itself.
+            m_inStep = false;
+            m_scan.reset();
+        }
+        readAlone(id);
+    } catch (const Error &) {
+        throw;
+    } catch (const std::exception &e) {
+        m_cursor.failSql(e, "read");
+    }
+    return true;
+}
+
+void TableCursor::RowReader::readAlone(qint64 id)
+{
+    for (QString &text : m_texts)
+        text.clear();
+    if (id == 0)
+        return;
+    if (!m_single) {
+        m_single = std::make_unique<Statement>(
+            *m_cursor.m_conn,
+            QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(m_columns, quoteIdent(m_cursor.m_table)));
+    }
+    m_single->reset();
+    m_single->bindInt(1, id);
+    if (m_single->step()) {
+        for (int i = 0; i < m_texts.size(); ++i)
+            m_texts[i] = m_single->columnText(i);
+        m_single->reset();
+    }
+}
+
+std::unique_ptr<TableCursor::RowReader> TableCursor::readRows(const QStringList &fields) const
+{
+    requireOpen();
+    return std::unique_ptr<RowReader>(new RowReader(*this, fields));
+}
+
 bool TableCursor::isFirst() const
 {
     return m_pos <= 0;

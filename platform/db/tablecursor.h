@@ -119,6 +119,42 @@ public:
     QVariant valueAt(int row, int fieldIndex) const;
     QString textAt(int row, int fieldIndex) const;
 
+    // Reads fields of the shown rows one after the other, in the cursor's
+    // order, without moving the cursor: one query for all of them instead of
+    // one per row. For walks such as a report's. A row that changed under the
+    // reader is read by itself. Every call may throw orv::Error.
+    class RowReader
+    {
+    public:
+        ~RowReader();
+        RowReader(const RowReader &) = delete;
+        RowReader &operator=(const RowReader &) = delete;
+
+        // To the next shown row (the first at the first call); false after
+        // the last.
+        bool next();
+        // The row read, among the shown rows; -1 before the first.
+        int row() const { return m_row; }
+        // A field of the row, by its place in the fields asked for; a blank
+        // field reads as the empty text.
+        const QString &text(int field) const { return m_texts.at(field); }
+
+    private:
+        friend class TableCursor;
+        RowReader(const TableCursor &cursor, const QStringList &fields);
+        void readAlone(qint64 id);
+
+        const TableCursor &m_cursor;
+        std::vector<qint64> m_ids;
+        std::unique_ptr<Statement> m_scan;
+        std::unique_ptr<Statement> m_single;
+        QString m_columns;
+        bool m_inStep = true; // the scan still meets the rows shown
+        int m_row = -1;
+        QStringList m_texts;
+    };
+    std::unique_ptr<RowReader> readRows(const QStringList &fields) const;
+
     // The first shown row from `fromRow` on whose field text satisfies `match`,
     // or -1. Reads the field of every shown row once and keeps it until the
     // rows change, so repeated searches in one order cost no reading.

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace orv::report {
 
@@ -21,7 +22,8 @@ namespace {
 constexpr double kMmPerInch = 25.4;
 constexpr double kEpsilon = 1e-6;
 
-// Ends a walk of the source however the layout ends.
+// Ends a walk of the source however the layout ends: finish() after a
+// complete walk, the destructor (which swallows errors) after an error.
 class WalkGuard
 {
 public:
@@ -33,8 +35,19 @@ public:
     }
     ~WalkGuard()
     {
-        if (m_source)
-            m_source->endWalk();
+        if (!m_source)
+            return;
+        try {
+            m_source->endWalk(false);
+        } catch (...) {
+            // The error that ended the walk is the one reported.
+        }
+    }
+    void finish()
+    {
+        ReportSource *source = std::exchange(m_source, nullptr);
+        if (source)
+            source->endWalk(true);
     }
     Q_DISABLE_COPY_MOVE(WalkGuard)
 
@@ -352,9 +365,12 @@ void Report::layOut()
     const int footer = bandOf(BandType::PageFooter);
 
     try {
+        if (m_source)
+            m_source->setFields(m_fieldSlots);
         WalkGuard walk(m_source);
         const bool any = m_source ? m_source->first() : true;
         if (!any && !m_printIfEmpty) {
+            walk.finish();
             m_laidOut = true;
             return;
         }
@@ -362,7 +378,7 @@ void Report::layOut()
         auto capture = [this]() {
             if (!m_source)
                 return -1;
-            for (const QString &field : std::as_const(m_fieldSlots)) {
+            for (int field = 0; field < m_fieldSlots.size(); ++field) {
                 m_text += m_source->fieldText(field);
                 m_textStart.push_back(m_text.size());
             }
@@ -412,6 +428,7 @@ void Report::layOut()
             }
         }
         endPage(current, true);
+        walk.finish();
     } catch (...) {
         clear();
         throw;

@@ -1,7 +1,5 @@
 #include "platform/report/reportsource.h"
 
-#include "platform/db/tablecursor.h"
-
 namespace orv::report {
 
 void CursorSource::beginWalk()
@@ -14,31 +12,41 @@ void CursorSource::beginWalk()
     m_holding = true;
 }
 
-void CursorSource::endWalk()
+void CursorSource::endWalk(bool completed)
 {
     if (!m_holding)
         return;
+    const int last = m_reader ? m_reader->row() : -1;
+    m_reader.reset();
     m_holding = false;
+    try {
+        // The walk ends on the last row it read.
+        if (completed && last >= 0)
+            m_cursor.moveTo(last);
+    } catch (...) {
+        m_cursor.enableControls();
+        throw;
+    }
     m_cursor.enableControls();
 }
 
 bool CursorSource::first()
 {
     m_cursor.first();
-    return m_cursor.recordCount() > 0;
+    m_reader = m_cursor.readRows(m_fields);
+    return m_cursor.recordCount() > 0 && m_reader->next();
 }
 
 bool CursorSource::next()
 {
-    if (m_cursor.isLast())
-        return false;
-    m_cursor.next();
-    return true;
+    return m_reader && m_reader->next();
 }
 
-QString CursorSource::fieldText(const QString &field) const
+QString CursorSource::fieldText(int field) const
 {
-    return m_cursor.fieldText(field);
+    if (m_reader && m_reader->row() >= 0 && field >= 0 && field < m_fields.size())
+        return m_reader->text(field);
+    return {};
 }
 
 } // namespace orv::report
