@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 namespace orv::report {
@@ -105,12 +106,42 @@ struct Measured
     QList<PlacedLine> lines;
 };
 
+// A font made for a device's resolution, with its metrics: made once per
+// font and resolution, as every element of a page asks for one of a few.
+struct DeviceFont
+{
+    QFont source;
+    int dpiX = 0;
+    int dpiY = 0;
+    QFont font;
+    QFontMetricsF metrics;
+};
+
+const DeviceFont &deviceFont(const QFont &source, const QPaintDevice *device)
+{
+    // The painting thread only. Never destroyed: fonts must not outlive the
+    // application object, which ends before static objects do.
+    static auto &cache = *new std::vector<std::unique_ptr<DeviceFont>>;
+    const int dpiX = device->logicalDpiX();
+    const int dpiY = device->logicalDpiY();
+    for (const auto &f : cache) {
+        if (f->dpiX == dpiX && f->dpiY == dpiY && f->source == source)
+            return *f;
+    }
+    if (cache.size() >= 32)
+        cache.clear();
+    const QFont font(source, device);
+    cache.push_back(std::make_unique<DeviceFont>(DeviceFont{source, dpiX, dpiY, font, QFontMetricsF(font, device)}));
+    return *cache.back();
+}
+
 Measured measure(const Element &element, const QString &text, double bandWidth, const QPaintDevice *device)
 {
     const double pxPerMmX = device->logicalDpiX() / kMmPerInch;
     const double pxPerMmY = device->logicalDpiY() / kMmPerInch;
-    const QFont font(element.font, device);
-    const QFontMetricsF metrics(font, device);
+    const DeviceFont &deviceFontFor = deviceFont(element.font, device);
+    const QFont &font = deviceFontFor.font;
+    const QFontMetricsF &metrics = deviceFontFor.metrics;
     const QStringList pars = text.isEmpty() ? QStringList() : paragraphs(text);
 
     Measured m;
@@ -493,6 +524,8 @@ void Report::paintPage(QPainter &painter, int page) const
     painter.save();
     // The paper is white: white needs no painting, on a band or on white.
     QColor under = Qt::white;
+    QFont font;
+    bool fontSet = false;
     for (const PlacedElement &p : placed) {
         if (p.kind == PlacedElement::Kind::Band)
             under = paintsSomething(p.background) ? p.background : QColor(Qt::white);
@@ -506,7 +539,11 @@ void Report::paintPage(QPainter &painter, int page) const
         paintFrame(painter, p.rect, p.frame, sx, sy);
         if (p.lines.isEmpty())
             continue;
-        painter.setFont(QFont(p.font, device));
+        if (!fontSet || !(font == p.font)) {
+            font = p.font;
+            fontSet = true;
+            painter.setFont(deviceFont(p.font, device).font);
+        }
         painter.setPen(p.color);
         for (const PlacedLine &line : p.lines) {
             if (!line.text.isEmpty())
