@@ -96,6 +96,7 @@ PreviewWindow::PreviewWindow(Report &report, QWidget *parent)
     setObjectName(QStringLiteral("PreviewWindow"));
     setWindowTitle(report.title());
     setAttribute(Qt::WA_DeleteOnClose, false);
+    setFocusPolicy(Qt::StrongFocus); // the page keys work wherever the window has the focus
 
     auto *bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("PreviewToolBar"));
