@@ -22,6 +22,8 @@ void TForm1::Orvintaen1Click()
             }
             return;
         }
+        if (!m_dm)
+            return; // no data module: nothing to list
         QRListForm = new TQRListForm(m_dm->MontAllTable, qApp);
         struct Free
         {
