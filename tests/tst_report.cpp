@@ -82,7 +82,7 @@ public:
         return true;
     }
     void setFields(const QStringList &fields) override { m_fields = fields; }
-    QString fieldText(int field) const override
+    QStringView fieldText(int field) const override
     {
         for (int i = 0; i < 8; ++i) {
             if (m_fields.at(field) == QLatin1String(kFields[i]))

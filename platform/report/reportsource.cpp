@@ -42,7 +42,7 @@ bool CursorSource::next()
     return m_reader && m_reader->next();
 }
 
-QString CursorSource::fieldText(int field) const
+QStringView CursorSource::fieldText(int field) const
 {
     if (m_reader && m_reader->row() >= 0 && field >= 0 && field < m_fields.size())
         return m_reader->text(field);

@@ -27,8 +27,8 @@ public:
     // To the next record; false when the current one was the last.
     virtual bool next() = 0;
     // A field of the current record as text, by its place among the fields
-    // given to setFields.
-    virtual QString fieldText(int field) const = 0;
+    // given to setFields; valid until the source moves.
+    virtual QStringView fieldText(int field) const = 0;
 };
 
 // The rows of a table cursor, walked in place: in its order, under its
@@ -51,7 +51,7 @@ public:
     void endWalk(bool completed) override;
     bool first() override;
     bool next() override;
-    QString fieldText(int field) const override;
+    QStringView fieldText(int field) const override;
 
 private:
     db::TableCursor &m_cursor;
