@@ -1,6 +1,8 @@
 #include "app/startup.h"
 
 #include "platform/controls/dialogs.h"
+#include "platform/db/error.h"
+#include "platform/report/printing.h"
 #include "platform/system/helpviewer.h"
 
 #include <QCoreApplication>
@@ -20,6 +22,8 @@ void setUpApplication()
     QCoreApplication::setApplicationName(QStringLiteral("Orvinta"));
     ctl::setApplicationTitle(QStringLiteral("Orvinta"));
     sys::setApplicationHelpFile(QString()); // F1 names no help file
+    // Errors of the report's preview and printing go to the standard error box.
+    report::setErrorReporter([](const Error &error) { ctl::showError(error); });
     setUpFonts();
 }
 

@@ -8,6 +8,7 @@ PACKAGES=(
     libsqlite3-dev libbenchmark-dev zlib1g-dev
     clang libclang-rt-14-dev  # the sanitizer build and the fuzz targets of .ci/run
     fonts-liberation2
+    poppler-utils
 )
 
 install_packages() {

@@ -282,6 +282,7 @@ void TableCursor::close()
         return;
     m_state = State::Inactive;
     m_ids.clear();
+    ++m_reloads;
     m_pos = -1;
     m_buffer.clear();
     m_original.clear();
@@ -372,6 +373,7 @@ void TableCursor::reload(qint64 keepRowId, int fallbackPos)
         failSql(e, "read");
     }
     m_ids = std::move(ids);
+    ++m_reloads;
     m_rowCache.clear();
     m_columnCacheField = -1;
     m_columnText.clear();
@@ -520,6 +522,120 @@ void TableCursor::moveTo(int row)
         detailsCheckBrowse();
         setCurrent(row);
     }
+}
+
+void TableCursor::disableControls()
+{
+    if (m_viewHolds++ > 0)
+        return;
+    m_heldSignalsBlocked = blockSignals(true);
+    m_heldRowId = currentRowId();
+    m_heldPos = m_pos;
+    m_heldState = m_state;
+    m_heldReloads = m_reloads;
+    m_heldDetails = false;
+    m_heldDetailsForce = false;
+}
+
+void TableCursor::enableControls()
+{
+    if (m_viewHolds == 0 || --m_viewHolds > 0)
+        return;
+    blockSignals(m_heldSignalsBlocked);
+    const bool rowsChanged = m_reloads != m_heldReloads;
+    const bool stateChangedMeanwhile = m_state != m_heldState;
+    if (stateChangedMeanwhile)
+        emit stateChanged();
+    if (rowsChanged)
+        emit dataSetChanged();
+    if (rowsChanged || stateChangedMeanwhile || m_pos != m_heldPos || currentRowId() != m_heldRowId) {
+        emit scrolled();
+        emit recordChanged(QString());
+    }
+    if (m_heldDetails)
+        notifyDetails(m_heldDetailsForce);
+}
+
+// ---------------------------------------------------------------- reading in order
+
+TableCursor::RowReader::RowReader(const TableCursor &cursor, const QStringList &fields)
+    : m_cursor(cursor)
+    , m_ids(cursor.m_ids)
+{
+    QStringList columns;
+    for (const QString &field : fields)
+        columns << quoteIdent(cursor.fieldDef(field).name);
+    m_columns = columns.isEmpty() ? QStringLiteral("rowid") : columns.join(QStringLiteral(", "));
+    m_texts = QStringList(fields.size(), QString());
+    QVariantList binds;
+    // The query that chose the rows, so the rows come in the same order.
+    const QString sql
+        = QStringLiteral("SELECT rowid, %1 FROM %2%3%4")
+              .arg(m_columns, quoteIdent(cursor.m_table), cursor.whereClause(binds), cursor.orderClause());
+    try {
+        m_scan = std::make_unique<Statement>(*cursor.m_conn, sql);
+        for (int i = 0; i < binds.size(); ++i)
+            m_scan->bind(i + 1, binds.at(i));
+    } catch (const Error &) {
+        throw;
+    } catch (const std::exception &e) {
+        cursor.failSql(e, "read");
+    }
+}
+
+TableCursor::RowReader::~RowReader() = default;
+
+bool TableCursor::RowReader::next()
+{
+    if (m_row + 1 >= int(m_ids.size()))
+        return false;
+    ++m_row;
+    const qint64 id = m_ids[size_t(m_row)];
+    try {
+        if (m_inStep) {
+            if (m_scan->step() && m_scan->columnInt(0) == id) {
+                for (int i = 0; i < m_texts.size(); ++i)
+                    m_texts[i] = m_scan->columnText(i + 1);
+                return true;
+            }
+            // The table changed since the rows were chosen: every row from
+            // here on is read by itself.
+            m_inStep = false;
+            m_scan.reset();
+        }
+        readAlone(id);
+    } catch (const Error &) {
+        throw;
+    } catch (const std::exception &e) {
+        m_cursor.failSql(e, "read");
+    }
+    return true;
+}
+
+void TableCursor::RowReader::readAlone(qint64 id)
+{
+    for (QString &text : m_texts)
+        text.clear();
+    if (id == 0)
+        return;
+    if (!m_single) {
+        m_single = std::make_unique<Statement>(
+            *m_cursor.m_conn,
+            QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(m_columns, quoteIdent(m_cursor.m_table)));
+    }
+    m_single->reset();
+    m_single->bindInt(1, id);
+    if (m_single->step()) {
+        for (int i = 0; i < m_texts.size(); ++i)
+            m_texts[i] = m_single->columnText(i);
+        m_single->reset();
+    }
+}
+
+std::unique_ptr<TableCursor::RowReader> TableCursor::readRows(const QStringList &fields) const
+{
+    requireOpen();
+    return std::unique_ptr<RowReader>(new RowReader(*this, fields));
 }
 
 bool TableCursor::isFirst() const
@@ -758,6 +874,11 @@ void TableCursor::detailsCheckBrowse()
 
 void TableCursor::notifyDetails(bool force)
 {
+    if (m_viewHolds > 0) {
+        m_heldDetails = true;
+        m_heldDetailsForce = m_heldDetailsForce || force;
+        return;
+    }
     for (TableCursor *detail : std::as_const(m_details))
         detail->masterChanged(force);
 }
@@ -834,6 +955,7 @@ void TableCursor::beginInsert(int pos)
         pos = 0;
     pos = std::clamp(pos, 0, int(m_ids.size()));
     m_ids.insert(m_ids.begin() + pos, 0);
+    ++m_reloads;
     m_pos = pos;
     m_buffer = QVector<QVariant>(m_fields.size());
     m_blobLoaded = QVector<bool>(m_fields.size(), true);
@@ -1048,6 +1170,7 @@ void TableCursor::cancel()
         return;
     if (m_state == State::Insert) {
         m_ids.erase(m_ids.begin() + m_pos);
+        ++m_reloads;
         // Back on the row that was current when the new row was started.
         int back = std::min(m_insertReturn, int(m_ids.size()) - 1);
         if (back < 0 && !m_ids.empty())
@@ -1094,6 +1217,7 @@ void TableCursor::remove()
     m_assigned.clear();
     m_rowCache.remove(id);
     m_ids.erase(m_ids.begin() + m_pos);
+    ++m_reloads;
     if (m_pos >= int(m_ids.size()))
         m_pos = int(m_ids.size()) - 1;
     loadCurrent();

@@ -80,6 +80,14 @@ public:
     bool isFirst() const; // on the first row, or no row at all
     bool isLast() const; // on the last row, or no row at all
     bool isEmpty() const { return rowCount() == 0; }
+
+    // Holds the views while the cursor is walked row by row: while held (the
+    // holds are counted) the cursor tells no grid, bound control or detail
+    // cursor of its moves; the last release tells them once what changed in
+    // between (other rows, another current row, another state).
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return m_viewHolds > 0; }
     int recNo() const { return m_pos; } // -1 without a row
     int rowCount() const; // rows shown, a row being inserted included
     int recordCount() const; // rows shown by the table, without a new row
@@ -115,6 +123,42 @@ public:
     // Reads a field of any shown row without moving; for grids and searches.
     QVariant valueAt(int row, int fieldIndex) const;
     QString textAt(int row, int fieldIndex) const;
+
+    // Reads fields of the shown rows one after the other, in the cursor's
+    // order, without moving the cursor: one query for all of them instead of
+    // one per row. For walks such as a report's. A row that changed under the
+    // reader is read by itself. Every call may throw orv::Error.
+    class RowReader
+    {
+    public:
+        ~RowReader();
+        RowReader(const RowReader &) = delete;
+        RowReader &operator=(const RowReader &) = delete;
+
+        // To the next shown row (the first at the first call); false after
+        // the last.
+        bool next();
+        // The row read, among the shown rows; -1 before the first.
+        int row() const { return m_row; }
+        // A field of the row, by its place in the fields asked for; a blank
+        // field reads as the empty text.
+        const QString &text(int field) const { return m_texts.at(field); }
+
+    private:
+        friend class TableCursor;
+        RowReader(const TableCursor &cursor, const QStringList &fields);
+        void readAlone(qint64 id);
+
+        const TableCursor &m_cursor;
+        std::vector<qint64> m_ids;
+        std::unique_ptr<Statement> m_scan;
+        std::unique_ptr<Statement> m_single;
+        QString m_columns;
+        bool m_inStep = true; // the scan still meets the rows shown
+        int m_row = -1;
+        QStringList m_texts;
+    };
+    std::unique_ptr<RowReader> readRows(const QStringList &fields) const;
 
     // The first shown row from `fromRow` on whose field text satisfies `match`,
     // or -1. Reads the field of every shown row once and keeps it until the
@@ -235,6 +279,17 @@ private:
     bool m_updating = false;
 
     std::unique_ptr<Statement> m_rowStmt;
+
+    // The views' hold: its count, and what was true when it began.
+    int m_viewHolds = 0;
+    bool m_heldSignalsBlocked = false;
+    qint64 m_heldRowId = 0;
+    int m_heldPos = -1;
+    State m_heldState = State::Inactive;
+    quint64 m_heldReloads = 0;
+    bool m_heldDetails = false; // the details are owed a notice
+    bool m_heldDetailsForce = false;
+    quint64 m_reloads = 0; // times the shown rows were read or dropped
 };
 
 } // namespace orv::db

@@ -7,6 +7,10 @@
 // glyphs as NAME-disabled-16.png and NAME-disabled-32.png, and the program
 // icon, a stack of gold coins, as coins-16/32/48/256.png.
 //
+// For the installation notice program it writes the notice's icon, a sheet
+// with a green tick, as notice-16/24/32/48.png, and the maker's logo as
+// morvane-logo.jpg (120 x 45).
+//
 // Every motif is drawn on a 16 x 16 grid. Straight edges lie on whole or half
 // units so that they fall on pixel boundaries at 16 and at 32 pixels; the
 // small lettering of the calendar leaf is set pixel by pixel at 16 pixels and
@@ -409,6 +413,97 @@ void coins(QPainter &p, int)
     p.drawPath(star);
 }
 
+// The notice program's icon: a written sheet with its corner folded and a
+// green tick over its lower right corner.
+void notice(QPainter &p, int)
+{
+    // The sheet.
+    QPainterPath sheet;
+    sheet.moveTo(2.5, 0.5);
+    sheet.lineTo(9.5, 0.5);
+    sheet.lineTo(12.5, 3.5);
+    sheet.lineTo(12.5, 14.5);
+    sheet.lineTo(2.5, 14.5);
+    sheet.closeSubpath();
+    QLinearGradient paper(2.5, 0.5, 12.5, 14.5);
+    paper.setColorAt(0, Qt::white);
+    paper.setColorAt(1, QColor(225, 230, 240));
+    p.setBrush(paper);
+    p.setPen(pen(QColor(90, 100, 120)));
+    p.drawPath(sheet);
+    // The folded corner.
+    QPainterPath fold;
+    fold.moveTo(9.5, 0.5);
+    fold.lineTo(9.5, 3.5);
+    fold.lineTo(12.5, 3.5);
+    fold.closeSubpath();
+    p.setBrush(QColor(200, 208, 222));
+    p.drawPath(fold);
+    // Lines of writing.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(60, 90, 160));
+    for (int i = 0; i < 5; ++i)
+        p.drawRect(QRectF(4.0, 4.0 + 2.0 * i, i == 0 ? 4.5 : (i % 2 ? 7.0 : 5.5), 1.0));
+    // The tick on its green disc.
+    QRadialGradient green(QPointF(11.0, 10.5), 4.5);
+    green.setColorAt(0, QColor(120, 210, 100));
+    green.setColorAt(1, QColor(30, 140, 40));
+    p.setBrush(green);
+    p.setPen(pen(QColor(20, 100, 30), 0.6));
+    p.drawEllipse(QRectF(8.2, 8.2, 7.3, 7.3));
+    QPen tick(Qt::white, 1.3);
+    tick.setCapStyle(Qt::RoundCap);
+    tick.setJoinStyle(Qt::RoundJoin);
+    p.setPen(tick);
+    p.setBrush(Qt::NoBrush);
+    QPainterPath mark;
+    mark.moveTo(9.9, 11.9);
+    mark.lineTo(11.3, 13.3);
+    mark.lineTo(13.8, 10.2);
+    p.drawPath(mark);
+}
+
+// The maker's logo, 120 x 45 on white: a gold coin and the name.
+QImage logo()
+{
+    QImage image(120, 45, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    QRadialGradient gold(QPointF(15, 16), 18);
+    gold.setColorAt(0, QColor(255, 240, 150));
+    gold.setColorAt(0.6, QColor(240, 190, 50));
+    gold.setColorAt(1, QColor(180, 120, 15));
+    p.setBrush(gold);
+    p.setPen(pen(QColor(130, 85, 10), 1.2));
+    p.drawEllipse(QRectF(4, 7.5, 30, 30));
+    p.setPen(pen(QColor(170, 115, 15), 0.8));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRectF(8.5, 12, 21, 21));
+    QFont letter(QStringLiteral("Liberation Serif"));
+    letter.setPixelSize(17);
+    letter.setBold(true);
+    p.setFont(letter);
+    p.setPen(QColor(120, 75, 5));
+    p.drawText(QRectF(4, 7.5, 30, 30), Qt::AlignCenter, QStringLiteral("M"));
+    QFont name(QStringLiteral("Liberation Sans"));
+    name.setPixelSize(19);
+    name.setBold(true);
+    name.setItalic(true);
+    p.setFont(name);
+    p.setPen(QColor(20, 40, 110));
+    p.drawText(QRectF(38, 4, 82, 24), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Morvane"));
+    QFont small(QStringLiteral("Liberation Sans"));
+    small.setPixelSize(10);
+    small.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+    p.setFont(small);
+    p.setPen(QColor(90, 100, 120));
+    p.drawText(QRectF(39, 26, 81, 14), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("SOFTWARE"));
+    p.end();
+    return image;
+}
+
 using Painter = std::function<void(QPainter &, int)>;
 
 QImage paint(const Painter &motif, int size)
@@ -496,5 +591,11 @@ int main(int argc, char *argv[])
     }
     for (int size : {16, 32, 48, 256})
         ok = save(paint(coins, size), dir, QStringLiteral("coins-%1.png").arg(size)) && ok;
+    for (int size : {16, 24, 32, 48})
+        ok = save(paint(notice, size), dir, QStringLiteral("notice-%1.png").arg(size)) && ok;
+    if (!logo().save(dir.filePath(QStringLiteral("morvane-logo.jpg")), "JPEG", 92)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(dir.filePath(QStringLiteral("morvane-logo.jpg"))));
+        ok = false;
+    }
     return ok ? 0 : 1;
 }

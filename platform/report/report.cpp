@@ -1,0 +1,601 @@
+#include "platform/report/report.h"
+
+#include "platform/db/error.h"
+#include "platform/report/reportsource.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPageLayout>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPrinter>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <utility>
+
+namespace orv::report {
+
+namespace {
+
+constexpr double kMmPerInch = 25.4;
+constexpr double kEpsilon = 1e-6;
+
+// Ends a walk of the source however the layout ends: finish() after a
+// complete walk, the destructor (which swallows errors) after an error.
+class WalkGuard
+{
+public:
+    explicit WalkGuard(ReportSource *source)
+        : m_source(source)
+    {
+        if (m_source)
+            m_source->beginWalk();
+    }
+    ~WalkGuard()
+    {
+        if (!m_source)
+            return;
+        try {
+            m_source->endWalk(false);
+        } catch (...) {
+            // The error that ended the walk is the one reported.
+        }
+    }
+    void finish()
+    {
+        ReportSource *source = std::exchange(m_source, nullptr);
+        if (source)
+            source->endWalk(true);
+    }
+    Q_DISABLE_COPY_MOVE(WalkGuard)
+
+private:
+    ReportSource *m_source;
+};
+
+// The paragraphs of a text: its lines, whatever ends them.
+QStringList paragraphs(const QString &text)
+{
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return {text};
+    QString plain = text;
+    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    plain.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return plain.split(QLatin1Char('\n'));
+}
+
+struct Line
+{
+    QString text;
+    double width = 0.0; // device pixels
+};
+
+// Breaks a paragraph into lines no wider than `width` device pixels: at word
+// boundaries, or inside a word that is wider than the whole line.
+void breakParagraph(QList<Line> &out, const QString &paragraph, const QFont &font, const QFontMetricsF &metrics,
+                    const QPaintDevice *device, double width, bool wrap)
+{
+    const double natural = paragraph.isEmpty() ? 0.0 : metrics.horizontalAdvance(paragraph);
+    if (!wrap || natural <= width + 0.01) {
+        out.append({paragraph, natural});
+        return;
+    }
+    QTextLayout layout(paragraph, font, const_cast<QPaintDevice *>(device));
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        QString text = paragraph.mid(line.textStart(), line.textLength());
+        while (!text.isEmpty() && text.back().isSpace())
+            text.chop(1);
+        out.append({text, text.isEmpty() ? 0.0 : metrics.horizontalAdvance(text)});
+    }
+    layout.endLayout();
+}
+
+// An element's box and lines for a text, in millimetres from its band's
+// corner, measured with the fonts of a device.
+struct Measured
+{
+    QRectF box;
+    QList<PlacedLine> lines;
+};
+
+// A font made for a device's resolution, with its metrics: made once per
+// font and resolution, as every element of a page asks for one of a few.
+struct DeviceFont
+{
+    QFont source;
+    int dpiX = 0;
+    int dpiY = 0;
+    QFont font;
+    QFontMetricsF metrics;
+};
+
+const DeviceFont &deviceFont(const QFont &source, const QPaintDevice *device)
+{
+    // The painting thread only. Never destroyed: fonts must not outlive the
+    // application object, which ends before static objects do.
+    static auto &cache = *new std::vector<std::unique_ptr<DeviceFont>>;
+    const int dpiX = device->logicalDpiX();
+    const int dpiY = device->logicalDpiY();
+    for (const auto &f : cache) {
+        if (f->dpiX == dpiX && f->dpiY == dpiY && f->source == source)
+            return *f;
+    }
+    if (cache.size() >= 32)
+        cache.clear();
+    const QFont font(source, device);
+    cache.push_back(std::make_unique<DeviceFont>(DeviceFont{source, dpiX, dpiY, font, QFontMetricsF(font, device)}));
+    return *cache.back();
+}
+
+Measured measure(const Element &element, const QString &text, double bandWidth, const QPaintDevice *device)
+{
+    const double pxPerMmX = device->logicalDpiX() / kMmPerInch;
+    const double pxPerMmY = device->logicalDpiY() / kMmPerInch;
+    const DeviceFont &deviceFontFor = deviceFont(element.font, device);
+    const QFont &font = deviceFontFor.font;
+    const QFontMetricsF &metrics = deviceFontFor.metrics;
+    const QStringList pars = text.isEmpty() ? QStringList() : paragraphs(text);
+
+    Measured m;
+    QRectF box = element.box;
+    if (element.autoSize) {
+        double natural = 0.0;
+        for (const QString &p : pars)
+            natural = std::max(natural, p.isEmpty() ? 0.0 : metrics.horizontalAdvance(p) / pxPerMmX);
+        double width = natural;
+        if (element.wordWrap)
+            width = std::min(natural, std::max(0.0, bandWidth - (element.alignToBand ? 0.0 : box.left())));
+        const double right = box.right();
+        const double centre = box.center().x();
+        box.setWidth(width);
+        if (element.alignment & Qt::AlignRight)
+            box.moveRight(right);
+        else if (element.alignment & Qt::AlignHCenter)
+            box.moveLeft(centre - width / 2.0);
+    }
+    if (element.alignToBand) {
+        if (element.alignment & Qt::AlignRight)
+            box.moveRight(bandWidth);
+        else if (element.alignment & Qt::AlignHCenter)
+            box.moveLeft((bandWidth - box.width()) / 2.0);
+        else
+            box.moveLeft(0.0);
+    }
+
+    QList<Line> lines;
+    for (const QString &p : pars)
+        breakParagraph(lines, p, font, metrics, device, box.width() * pxPerMmX, element.wordWrap);
+
+    const double spacing = metrics.lineSpacing() / pxPerMmY;
+    const double height = metrics.height() / pxPerMmY;
+    const double ascent = metrics.ascent() / pxPerMmY;
+    const double textHeight = lines.isEmpty() ? 0.0 : (lines.size() - 1) * spacing + height;
+    if (element.autoStretch)
+        box.setHeight(std::max(element.box.height(), textHeight));
+    else if (element.autoSize && !element.wordWrap)
+        box.setHeight(textHeight > 0.0 ? textHeight : element.box.height());
+
+    for (int i = 0; i < lines.size(); ++i) {
+        // Lines that do not fit the box are not printed; the first always is.
+        if (i > 0 && i * spacing + height > box.height() + kEpsilon)
+            break;
+        const Line &line = lines.at(i);
+        const double width = line.width / pxPerMmX;
+        double x = box.left();
+        if (element.alignment & Qt::AlignRight)
+            x = box.right() - width;
+        else if (element.alignment & Qt::AlignHCenter)
+            x = box.center().x() - width / 2.0;
+        m.lines.append({line.text, QPointF(x, box.top() + ascent + i * spacing), width});
+    }
+    m.box = box;
+    return m;
+}
+
+class ReferenceDevice
+{
+public:
+    ReferenceDevice()
+        : m_image(1, 1, QImage::Format_RGB32)
+    {
+        const int dotsPerMetre = qRound(1200.0 / 0.0254);
+        m_image.setDotsPerMeterX(dotsPerMetre);
+        m_image.setDotsPerMeterY(dotsPerMetre);
+    }
+    const QPaintDevice *device() const { return &m_image; }
+
+private:
+    QImage m_image;
+};
+
+void paintFrame(QPainter &painter, const QRectF &rect, const Frame &frame, double sx, double sy)
+{
+    if (!frame.any())
+        return;
+    QPen pen(frame.color, frame.width * (sx + sy) / 2.0);
+    pen.setCapStyle(Qt::SquareCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    const QRectF r(rect.left() * sx, rect.top() * sy, rect.width() * sx, rect.height() * sy);
+    if (frame.left && frame.top && frame.right && frame.bottom) {
+        painter.drawRect(r);
+        return;
+    }
+    if (frame.left)
+        painter.drawLine(r.topLeft(), r.bottomLeft());
+    if (frame.top)
+        painter.drawLine(r.topLeft(), r.topRight());
+    if (frame.right)
+        painter.drawLine(r.topRight(), r.bottomRight());
+    if (frame.bottom)
+        painter.drawLine(r.bottomLeft(), r.bottomRight());
+}
+
+bool paintsSomething(const QColor &colour)
+{
+    return colour.isValid() && colour.alpha() > 0;
+}
+
+} // namespace
+
+PageSetup PageSetup::fromTenths(int length, int width, int top, int bottom, int left, int right, int spacing)
+{
+    PageSetup page;
+    page.height = length / 10.0;
+    page.width = width / 10.0;
+    page.topMargin = top / 10.0;
+    page.bottomMargin = bottom / 10.0;
+    page.leftMargin = left / 10.0;
+    page.rightMargin = right / 10.0;
+    page.columnSpacing = spacing / 10.0;
+    return page;
+}
+
+Report::Report(QObject *parent)
+    : QObject(parent)
+    , m_font(QStringLiteral("Arial"))
+{
+    m_font.setPointSizeF(10.0);
+}
+
+Report::~Report() = default;
+
+const QPaintDevice *Report::referenceDevice()
+{
+    static const ReferenceDevice reference;
+    return reference.device();
+}
+
+Band *Report::band(const QString &name)
+{
+    for (Band &b : m_bands) {
+        if (b.name == name)
+            return &b;
+    }
+    return nullptr;
+}
+
+Element *Report::element(const QString &name)
+{
+    for (Band &b : m_bands) {
+        for (Element &e : b.elements) {
+            if (e.name == name)
+                return &e;
+        }
+    }
+    return nullptr;
+}
+
+Element Report::label(const QString &name, const QRectF &box, const QString &text) const
+{
+    Element e;
+    e.name = name;
+    e.kind = ElementKind::Label;
+    e.box = box;
+    e.text = text;
+    e.font = m_font;
+    e.color = m_fontColor;
+    return e;
+}
+
+Element Report::dataField(const QString &name, const QRectF &box, const QString &field) const
+{
+    Element e = label(name, box, QString());
+    e.kind = ElementKind::DataField;
+    e.field = field;
+    return e;
+}
+
+Element Report::systemData(const QString &name, const QRectF &box, SystemData data, const QString &text) const
+{
+    Element e = label(name, box, text);
+    e.kind = ElementKind::SystemData;
+    e.data = data;
+    return e;
+}
+
+void Report::clear()
+{
+    m_laidOut = false;
+    m_pages.clear();
+    m_fieldSlots.clear();
+    m_text.clear();
+    m_textStart.clear();
+    m_records = 0;
+}
+
+QString Report::recordText(int record, int fieldSlot) const
+{
+    if (record < 0 || fieldSlot < 0)
+        return {};
+    const qsizetype i = qsizetype(record) * m_fieldSlots.size() + fieldSlot;
+    const qsizetype from = m_textStart[size_t(i)];
+    return m_text.mid(from, m_textStart[size_t(i) + 1] - from);
+}
+
+QString Report::elementText(const Element &element, int record, int page) const
+{
+    switch (element.kind) {
+    case ElementKind::Label:
+        return element.text;
+    case ElementKind::DataField:
+        return recordText(record, int(m_fieldSlots.indexOf(element.field)));
+    case ElementKind::SystemData:
+        return element.text + (element.data == SystemData::ReportTitle ? m_title : QString::number(page));
+    }
+    return {};
+}
+
+double Report::bandWidth(const Band &band) const
+{
+    return band.width > 0.0 ? band.width : m_page.bandWidth();
+}
+
+double Report::bandHeight(const Band &band, int record) const
+{
+    double height = band.height;
+    for (const Element &e : band.elements) {
+        if (!e.autoStretch)
+            continue;
+        const Measured m = measure(e, elementText(e, record, 0), bandWidth(band), referenceDevice());
+        height = std::max(height, band.height + (m.box.bottom() - e.box.bottom()));
+    }
+    return height;
+}
+
+void Report::layOut()
+{
+    clear();
+    for (const Band &b : std::as_const(m_bands)) {
+        for (const Element &e : b.elements) {
+            if (e.kind == ElementKind::DataField && !m_fieldSlots.contains(e.field))
+                m_fieldSlots.append(e.field);
+        }
+    }
+    m_textStart.push_back(0);
+
+    auto bandOf = [this](BandType type) {
+        for (int i = 0; i < m_bands.size(); ++i) {
+            if (m_bands.at(i).type == type)
+                return i;
+        }
+        return -1;
+    };
+    const int title = bandOf(BandType::Title);
+    const int header = bandOf(BandType::ColumnHeader);
+    const int detail = bandOf(BandType::Detail);
+    const int footer = bandOf(BandType::PageFooter);
+
+    try {
+        if (m_source)
+            m_source->setFields(m_fieldSlots);
+        WalkGuard walk(m_source);
+        const bool any = m_source ? m_source->first() : true;
+        if (!any && !m_printIfEmpty) {
+            walk.finish();
+            m_laidOut = true;
+            return;
+        }
+        // Keeps the current record's field texts; its number.
+        auto capture = [this]() {
+            if (!m_source)
+                return -1;
+            for (int field = 0; field < m_fieldSlots.size(); ++field) {
+                m_text += m_source->fieldText(field);
+                m_textStart.push_back(m_text.size());
+            }
+            return m_records++;
+        };
+        const double pageHeight = m_page.pageHeight();
+        const double footerHeight = footer >= 0 ? m_bands.at(footer).height : 0.0;
+        const double limit = pageHeight - m_page.bottomMargin - footerHeight;
+        double y = 0.0;
+        auto place = [&](int band, int record) {
+            const double h = bandHeight(m_bands.at(band), record);
+            m_pages.back().bands.push_back({band, record, y, h});
+            y += h;
+        };
+        auto startPage = [&](int record) {
+            m_pages.emplace_back();
+            y = m_page.topMargin;
+            if (title >= 0 && m_pages.size() == 1)
+                place(title, record);
+            if (header >= 0)
+                place(header, record);
+        };
+        auto endPage = [&](int record, bool last) {
+            if (footer < 0 || (last && !m_lastPageFooter))
+                return;
+            y = limit;
+            place(footer, record);
+        };
+
+        int current = any ? capture() : -1;
+        startPage(current);
+        if (any && detail >= 0) {
+            bool detailsOnPage = false;
+            for (;;) {
+                const double h = bandHeight(m_bands.at(detail), current);
+                if (detailsOnPage && y + h > limit + kEpsilon) {
+                    endPage(current, false);
+                    startPage(current);
+                    detailsOnPage = false;
+                }
+                m_pages.back().bands.push_back({detail, current, y, h});
+                y += h;
+                detailsOnPage = true;
+                if (!m_source || !m_source->next())
+                    break;
+                current = capture();
+            }
+        }
+        endPage(current, true);
+        walk.finish();
+    } catch (...) {
+        clear();
+        throw;
+    }
+    m_laidOut = true;
+}
+
+void Report::placeBand(QList<PlacedElement> &out, const BandInstance &instance, int page,
+                       const QPaintDevice *metrics) const
+{
+    const Band &band = m_bands.at(instance.band);
+    const double left = m_page.leftMargin;
+    const double width = bandWidth(band);
+
+    PlacedElement b;
+    b.kind = PlacedElement::Kind::Band;
+    b.name = band.name;
+    b.band = band.name;
+    b.rect = QRectF(left, instance.top, width, instance.height);
+    b.background = band.color;
+    b.frame = band.frame;
+    out.append(b);
+
+    for (const Element &e : band.elements) {
+        PlacedElement p;
+        p.kind = PlacedElement::Kind::Element;
+        p.name = e.name;
+        p.band = band.name;
+        p.text = elementText(e, instance.record, page);
+        const Measured m = measure(e, p.text, width, metrics);
+        p.rect = m.box.translated(left, instance.top);
+        p.lines = m.lines;
+        for (PlacedLine &line : p.lines)
+            line.origin += QPointF(left, instance.top);
+        p.font = e.font;
+        p.color = e.color;
+        p.background = e.background;
+        p.alignment = e.alignment;
+        p.frame = e.frame;
+        out.append(p);
+    }
+}
+
+QList<PlacedElement> Report::pageLayout(int page, const QPaintDevice *metrics) const
+{
+    QList<PlacedElement> out;
+    if (page < 1 || page > pageCount())
+        return out;
+    if (!metrics)
+        metrics = referenceDevice();
+    for (const BandInstance &instance : m_pages[size_t(page - 1)].bands)
+        placeBand(out, instance, page, metrics);
+    return out;
+}
+
+void Report::paintPage(QPainter &painter, int page) const
+{
+    const QPaintDevice *device = painter.device();
+    const double sx = device->logicalDpiX() / kMmPerInch;
+    const double sy = device->logicalDpiY() / kMmPerInch;
+    const QList<PlacedElement> placed = pageLayout(page, device);
+    painter.save();
+    // The paper is white: white needs no painting, on a band or on white.
+    QColor under = Qt::white;
+    QFont font;
+    bool fontSet = false;
+    for (const PlacedElement &p : placed) {
+        if (p.kind == PlacedElement::Kind::Band)
+            under = paintsSomething(p.background) ? p.background : QColor(Qt::white);
+        const QRectF r(p.rect.left() * sx, p.rect.top() * sy, p.rect.width() * sx, p.rect.height() * sy);
+        if (p.kind == PlacedElement::Kind::Band) {
+            if (under != Qt::white)
+                painter.fillRect(r, under);
+        } else if (paintsSomething(p.background) && p.background != under) {
+            painter.fillRect(r, p.background);
+        }
+        paintFrame(painter, p.rect, p.frame, sx, sy);
+        if (p.lines.isEmpty())
+            continue;
+        if (!fontSet || !(font == p.font)) {
+            font = p.font;
+            fontSet = true;
+            painter.setFont(deviceFont(p.font, device).font);
+        }
+        painter.setPen(p.color);
+        for (const PlacedLine &line : p.lines) {
+            if (!line.text.isEmpty())
+                painter.drawText(QPointF(line.origin.x() * sx, line.origin.y() * sy), line.text);
+        }
+    }
+    painter.restore();
+}
+
+void Report::render(QPagedPaintDevice &device, const QList<int> &pages,
+                    const std::function<bool(int, int)> &progress) const
+{
+    QList<int> chosen;
+    for (int page : pages) {
+        if (page >= 1 && page <= pageCount())
+            chosen.append(page);
+    }
+    if (pages.isEmpty()) {
+        for (int page = 1; page <= pageCount(); ++page)
+            chosen.append(page);
+    }
+    if (chosen.isEmpty())
+        return;
+
+    if (auto *printer = dynamic_cast<QPrinter *>(&device))
+        printer->setFullPage(true);
+    const QPageSize size(QSizeF(m_page.width, m_page.height), QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
+    const QPageLayout layout(size, m_page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                             QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    if (!device.setPageLayout(layout)) {
+        device.setPageSize(size);
+        device.setPageOrientation(layout.orientation());
+    }
+
+    QPainter painter;
+    if (!painter.begin(&device))
+        throw Error(QStringLiteral("Udskriften kunne ikke startes"));
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    for (int i = 0; i < chosen.size(); ++i) {
+        if (i > 0 && !device.newPage()) {
+            painter.end();
+            throw Error(QStringLiteral("Udskriften blev afbrudt"));
+        }
+        paintPage(painter, chosen.at(i));
+        if (progress && !progress(i + 1, int(chosen.size()))) {
+            painter.end(); // stopped on request: no error of its own
+            return;
+        }
+    }
+    if (!painter.end())
+        throw Error(QStringLiteral("Udskriften kunne ikke afsluttes"));
+}
+
+} // namespace orv::report
