@@ -6,8 +6,8 @@
 
 #include "app/Unit1.h"
 #include "app/about.h"
-#include "platform/language/localization.h"
 #include "app/messagedlg.h"
+#include "platform/language/localization.h"
 #include "platform/system/helpviewer.h"
 #include "platform/system/programfile.h"
 #include "platform/system/shellopen.h"

@@ -4,9 +4,9 @@
 
 #include "app/Unit1.h"
 #include "app/about.h"
-#include "platform/language/localization.h"
 #include "app/startup.h"
 #include "platform/controls/basicwidgets.h"
+#include "platform/language/localization.h"
 #include "tests/desktoprecorders.h"
 #include "tests/recordinganswerer.h"
 #include "tests/shellopenrecorder.h"

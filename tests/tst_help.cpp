@@ -4,10 +4,10 @@
 
 #include "app/Unit1.h"
 #include "app/Unit1_hjaelp.h"
-#include "platform/language/localization.h"
 #include "app/startup.h"
 #include "platform/controls/dbedit.h"
 #include "platform/controls/dbgrid.h"
+#include "platform/language/localization.h"
 #include "tests/desktoprecorders.h"
 #include "tests/recordinganswerer.h"
 #include "tests/shellopenrecorder.h"
