@@ -17,6 +17,7 @@
 #include "platform/controls/dbimage.h"
 #include "platform/controls/dialogs.h"
 #include "platform/db/tablecursor.h"
+#include "platform/picture/storedpicture.h"
 #include "tests/recordinganswerer.h"
 
 #include <benchmark/benchmark.h>
@@ -128,7 +129,7 @@ struct PictureCollection
         for (int i = 0; i < kDistinctPictures; ++i) {
             const QImage image = photo(i);
             plain.push_back(plainPng(image));
-            stored.push_back(ctl::pictures::fromPng(plain.back(), image));
+            stored.push_back(picture::fromPng(plain.back(), image));
             storedMb += double(stored.back().size()) / (1024.0 * 1024.0);
             if (i == 0) {
                 for (const char *format : {"PNG", "JPEG", "BMP"}) {

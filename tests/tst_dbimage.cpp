@@ -6,6 +6,7 @@
 #include "platform/controls/dbimage.h"
 #include "platform/controls/fieldlink.h"
 #include "platform/db/error.h"
+#include "platform/picture/storedpicture.h"
 #include "tests/controlsfixture.h"
 #include "tests/recordinganswerer.h"
 
@@ -24,7 +25,7 @@ using orv::Error;
 using orv::ctl::DBImage;
 using orv::test::ControlsFixture;
 using State = orv::db::TableCursor::State;
-namespace pictures = orv::ctl::pictures;
+namespace pictures = orv::picture;
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "platform/controls/dbradiogroup.h"
 #include "platform/controls/dbtext.h"
 #include "platform/controls/dialogs.h"
+#include "platform/picture/storedpicture.h"
 #include "tests/recordinganswerer.h"
 #include "tests/testsupport.h"
 #include "tests/windowfixture.h"
@@ -179,7 +180,7 @@ private:
     {
         auto conn = orv::db::Connection::open(QDir(m_folder).filePath("MontReg.DB"));
         orv::db::Statement stmt(*conn, QString("UPDATE MontReg SET %1 = ? WHERE Regnr = ?").arg(field));
-        stmt.bind(1, orv::ctl::pictures::fromImage(picture));
+        stmt.bind(1, orv::picture::fromImage(picture));
         stmt.bindInt(2, regnr);
         stmt.step();
     }

@@ -14,29 +14,6 @@ namespace orv::ctl {
 class DataSource;
 class FieldLink;
 
-// How a picture field holds its picture: PNG, so the image is kept without
-// loss. A picture larger than kPreviewSide on a side also carries a small copy
-// of itself, each side at most kPreviewSide, in a private ancillary chunk
-// ("thMB") right after the PNG header. Every PNG reader skips such a chunk; a
-// picture box shows the copy, stretched as the picture would be, so stepping
-// from record to record never decodes a large picture.
-namespace pictures {
-
-inline constexpr int kPreviewSide = 320;
-
-// A picture as a field holds it: PNG with fast compression, with its preview.
-QByteArray fromImage(const QImage &image);
-// A PNG file's own bytes, with the preview of `decoded` (the file's image)
-// added; the image data itself stays byte for byte as it is. Data that is not
-// PNG is encoded as fromImage does.
-QByteArray fromPng(const QByteArray &png, const QImage &decoded);
-// The preview a field's picture carries; null when it carries none.
-QImage preview(const QByteArray &data);
-// The picture's full size, read from its header only; invalid when unknown.
-QSize size(const QByteArray &data);
-
-} // namespace pictures
-
 // A data picture box: shows the picture held in its field, stretched to the
 // box. The clipboard keys copy the picture, and cut or paste one (both start
 // editing); Esc puts the stored picture back. A changed picture goes into the
