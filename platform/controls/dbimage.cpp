@@ -14,7 +14,12 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QStyleOptionFocusRect>
+
+#include <atomic>
+#include <memory>
+#include <optional>
 
 namespace orv::ctl {
 
@@ -36,10 +41,85 @@ public:
     WaitCursor &operator=(const WaitCursor &) = delete;
 };
 
+// While work runs away from the window's thread, the window keeps painting
+// and answers its user: Esc or a request to close a window ends the wait,
+// every other key and click waits. A window asked to close is closed once the
+// handler that waited has returned.
+class WaitingInput : public QObject
+{
+public:
+    explicit WaitingInput(QEventLoop *loop)
+        : m_loop(loop)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~WaitingInput() override
+    {
+        qApp->removeEventFilter(this);
+        for (const QPointer<QWidget> &window : std::as_const(m_toClose)) {
+            if (window)
+                QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
+        }
+    }
+    WaitingInput(const WaitingInput &) = delete;
+    WaitingInput &operator=(const WaitingInput &) = delete;
+
+    bool cancelled() const { return m_cancelled; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+                cancel();
+            return true;
+        }
+        case QEvent::Close: {
+            auto *widget = qobject_cast<QWidget *>(watched);
+            if (widget && widget->isWindow()) {
+                m_toClose.append(widget);
+                event->ignore();
+                cancel();
+                return true;
+            }
+            return false;
+        }
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::Drop:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    void cancel()
+    {
+        m_cancelled = true;
+        m_loop->quit();
+    }
+
+    QEventLoop *m_loop;
+    bool m_cancelled = false;
+    QList<QPointer<QWidget>> m_toClose;
+};
+
 // Waits for work running away from the window's thread, under the wait
-// cursor; meanwhile the window keeps painting, and the user's input waits.
+// cursor, with the window painting and answering (see WaitingInput). Empty
+// when the user cancelled the wait, or the work gave no result.
 template<typename T>
-T waitFor(QFuture<T> future)
+std::optional<T> waitFor(QFuture<T> future)
 {
     if (!future.isFinished()) {
         WaitCursor wait;
@@ -47,9 +127,17 @@ T waitFor(QFuture<T> future)
         QEventLoop loop;
         QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
         watcher.setFuture(future);
+        WaitingInput input(&loop);
         if (!future.isFinished())
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
+            loop.exec();
+        if (input.cancelled() && !future.isFinished()) {
+            future.cancel();
+            return std::nullopt;
+        }
+        future.waitForFinished();
     }
+    if (future.resultCount() == 0)
+        return std::nullopt;
     return future.result();
 }
 
@@ -112,7 +200,7 @@ QImage DBImage::picture() const
 {
     if (!m_full.isNull() || m_data.isEmpty())
         return m_full;
-    return QImage::fromData(m_data);
+    return picture::decode(m_data);
 }
 
 QSize DBImage::displayBound() const
@@ -222,12 +310,16 @@ QByteArray DBImage::heldData()
 {
     if (m_encoding.isValid()) {
         const quint64 generation = m_generation;
-        const QByteArray data = waitFor(m_encoding);
+        const std::optional<QByteArray> data = waitFor(m_encoding);
+        if (!data)
+            throw Error(QStringLiteral("The picture is still being prepared; the record was not saved"));
+        if (data->isEmpty())
+            throw Error(QStringLiteral("The picture could not be stored: there is not enough memory"));
         if (generation == m_generation) { // not replaced while the window painted
-            m_data = data;
+            m_data = *data;
             m_encoding = QFuture<QByteArray>();
         }
-        return data;
+        return *data;
     }
     return m_data;
 }
@@ -239,11 +331,40 @@ void DBImage::setPicture(const QImage &picture)
 
 void DBImage::loadFromFile(const QString &path)
 {
-    const picture::LoadedFile loaded
-        = waitFor(startAside<picture::LoadedFile>(workPool(), [path] { return picture::readFile(path); }));
-    if (loaded.picture.isNull())
-        throw Error(QStringLiteral("Bitmap image is not valid"));
-    takePicture(loaded.picture, loaded.stored);
+    // A folder, a pipe, a device or a huge file is refused before reading.
+    const QString refusal = picture::checkFile(path);
+    if (!refusal.isEmpty())
+        throw Error(refusal);
+    auto stop = std::make_shared<std::atomic_bool>(false);
+    const QSize bound = displayBound();
+    QFuture<picture::LoadedFile> reading = startAside<picture::LoadedFile>(
+        workPool(), [path, bound, stop] { return picture::readFile(path, bound, [stop] { return stop->load(); }); },
+        [] {
+            picture::LoadedFile failed;
+            failed.error = QStringLiteral("Bitmap image is not valid");
+            return failed;
+        });
+    const std::optional<picture::LoadedFile> loaded = waitFor(reading);
+    if (!loaded) {
+        stop->store(true); // cancelled: nothing changes
+        return;
+    }
+    if (!loaded->error.isEmpty() || loaded->stored.isEmpty())
+        throw Error(loaded->error.isEmpty() ? QStringLiteral("Bitmap image is not valid") : loaded->error);
+    // Editing starts first: a cursor without a row starts a new, blank one.
+    if (!m_link->edit())
+        return;
+    ++m_generation;
+    stopDecoding();
+    m_showsField = false;
+    m_full = QImage();
+    m_size = loaded->size;
+    m_data = loaded->stored;
+    m_encoding = QFuture<QByteArray>();
+    m_shown = loaded->shown;
+    m_scaled = QPixmap();
+    m_link->setModified();
+    update();
 }
 
 void DBImage::copyToClipboard() const

@@ -59,10 +59,15 @@ public:
     // Starts editing and takes the picture as a change of the field. A null
     // picture clears the field. Throws orv::Error.
     void setPicture(const QImage &picture);
-    // Reads a picture file of any type Qt reads. A PNG file is kept as it is;
-    // any other type is stored as PNG. A file that cannot be read as a picture
-    // gives "Bitmap image is not valid" and changes nothing. The window keeps
-    // painting while a large file is read. Throws orv::Error.
+    // Reads a picture file of any type Qt reads. A compressed file (PNG,
+    // JPEG, WebP, GIF) is kept with its bytes as they are; any other type is
+    // stored as PNG. A file that does not decode completely and cleanly gives
+    // "Bitmap image is not valid", a picture too large for memory "The
+    // picture is too large: W × H pixels", and a folder, pipe, device or
+    // file over the size a picture can have is refused before it is read;
+    // each changes nothing. The window keeps painting while a large file is
+    // read, and Esc or closing the window cancels the reading (nothing
+    // changes then either). Throws orv::Error.
     void loadFromFile(const QString &path);
 
     void copyToClipboard() const;
