@@ -20,6 +20,8 @@ void setUpApplication()
     QCoreApplication::setApplicationName(QStringLiteral("Orvinta"));
     ctl::setApplicationTitle(QStringLiteral("Orvinta"));
     sys::setApplicationHelpFile(QString()); // F1 names no help file
+    // The design's language is Danish, and so are Qt's own dialog texts.
+    ctl::setStandardDialogLanguage(QStringLiteral("da"));
     setUpFonts();
 }
 

@@ -7,6 +7,8 @@ PACKAGES=(
     qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libgl1-mesa-dev
     libsqlite3-dev libbenchmark-dev zlib1g-dev
     fonts-liberation2
+    qt6-translations-l10n
+    xvfb openbox
 )
 
 install_packages() {
