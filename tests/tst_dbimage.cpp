@@ -312,7 +312,7 @@ private slots:
         QCOMPARE(decoded(twice), first.convertToFormat(QImage::Format_ARGB32));
         auto previewBytes = [](const QByteArray &data) {
             const qsizetype pictureSize = pictures::pictureBytes(data).size();
-            return data.mid(pictureSize, data.size() - pictureSize - 12);
+            return data.mid(pictureSize, data.size() - pictureSize - 20);
         };
         // A picture with transparency keeps it in its preview.
         QImage clear(600, 300, QImage::Format_ARGB32);

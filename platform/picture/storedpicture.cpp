@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <mutex>
 #include <new>
@@ -98,15 +99,39 @@ QByteArray previewBytes(const QImage &preview)
 
 const QByteArrayView kTrailer(kPreviewTrailer, 8);
 
-// Where the preview appended to a picture lies; {0, 0} without one.
-std::pair<qsizetype, qsizetype> trailerPreview(const QByteArray &data)
+constexpr qsizetype kTrailerSize = 12 + 8; // width, height, preview size; the mark
+
+struct Trailer
 {
-    if (data.size() < 12 || !QByteArrayView(data).endsWith(kTrailer))
-        return {0, 0};
-    const qsizetype length = qFromBigEndian<quint32>(data.constData() + data.size() - 12);
-    if (length <= 0 || length > data.size() - 12)
-        return {0, 0};
-    return {data.size() - 12 - length, length};
+    qsizetype previewAt = 0;
+    qsizetype previewSize = 0; // 0: no preview appended
+    QSize size; // the picture's, as shown
+};
+
+// The preview appended to a picture, where there is one.
+Trailer trailerOf(const QByteArray &data)
+{
+    if (data.size() < kTrailerSize || !QByteArrayView(data).endsWith(kTrailer))
+        return {};
+    const char *end = data.constData() + data.size() - kTrailerSize;
+    const qint64 width = qFromBigEndian<quint32>(end);
+    const qint64 height = qFromBigEndian<quint32>(end + 4);
+    const qint64 length = qFromBigEndian<quint32>(end + 8);
+    if (length <= 0 || length > data.size() - kTrailerSize || width <= 0 || height <= 0 || width > INT_MAX
+        || height > INT_MAX)
+        return {};
+    Trailer trailer;
+    trailer.previewAt = data.size() - kTrailerSize - length;
+    trailer.previewSize = length;
+    trailer.size = QSize(int(width), int(height));
+    return trailer;
+}
+
+// The picture's own bytes, without a copy while `data` lives.
+QByteArray pictureView(const QByteArray &data)
+{
+    const Trailer trailer = trailerOf(data);
+    return trailer.previewSize > 0 ? QByteArray::fromRawData(data.constData(), trailer.previewAt) : data;
 }
 
 // Readers of every picture type are asked for at most kDecodeLimitMb, and
@@ -303,26 +328,28 @@ QByteArray withPreview(const QByteArray &file, const QImage &decoded, const QSiz
     const QByteArray preview = previewBytes(makePreview(decoded));
     if (preview.isEmpty())
         return out;
-    QByteArray length(4, Qt::Uninitialized);
-    qToBigEndian<quint32>(quint32(preview.size()), length.data());
-    out.reserve(out.size() + preview.size() + 12);
+    QByteArray numbers(12, Qt::Uninitialized);
+    qToBigEndian<quint32>(quint32(fullSize.width()), numbers.data());
+    qToBigEndian<quint32>(quint32(fullSize.height()), numbers.data() + 4);
+    qToBigEndian<quint32>(quint32(preview.size()), numbers.data() + 8);
+    out.reserve(out.size() + preview.size() + kTrailerSize);
     out += preview;
-    out += length;
+    out += numbers;
     out += kTrailer;
     return out;
 }
 
 QByteArray pictureBytes(const QByteArray &data)
 {
-    const auto [at, length] = trailerPreview(data);
-    return length > 0 ? data.left(at) : data;
+    const Trailer trailer = trailerOf(data);
+    return trailer.previewSize > 0 ? data.left(trailer.previewAt) : data;
 }
 
 QImage preview(const QByteArray &data)
 {
-    const auto [at, length] = trailerPreview(data);
-    if (length > 0)
-        return QImage::fromData(QByteArrayView(data.constData() + at, length));
+    const Trailer trailer = trailerOf(data);
+    if (trailer.previewSize > 0)
+        return QImage::fromData(QByteArrayView(data.constData() + trailer.previewAt, trailer.previewSize));
     QImage found;
     walkChunks(data, [&](const Chunk &chunk) {
         if (chunk.type == kPreviewChunk) {
@@ -338,11 +365,14 @@ QSize size(const QByteArray &data)
 {
     if (data.isEmpty())
         return {};
+    const Trailer trailer = trailerOf(data);
+    if (trailer.previewSize > 0)
+        return trailer.size;
     if (data.startsWith(kPngSignature) && data.size() >= 24)
         return QSize(int(qFromBigEndian<quint32>(data.constData() + 16)),
                      int(qFromBigEndian<quint32>(data.constData() + 20)));
     prepareReaders();
-    QByteArray bytes = pictureBytes(data);
+    QByteArray bytes = pictureView(data);
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
@@ -353,7 +383,7 @@ QSize size(const QByteArray &data)
 QImage decodeWithin(const QByteArray &data, const QSize &bound)
 {
     prepareReaders();
-    QByteArray bytes = pictureBytes(data);
+    QByteArray bytes = pictureView(data);
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
@@ -376,7 +406,7 @@ QImage decode(const QByteArray &data)
     if (data.isEmpty())
         return {};
     prepareReaders();
-    QByteArray bytes = pictureBytes(data);
+    QByteArray bytes = pictureView(data);
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);

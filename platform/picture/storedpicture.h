@@ -38,9 +38,10 @@ inline constexpr int kDecodeLimitMb = 1024;
 //   loss;
 // - either of these followed by a preview, when the picture is larger than
 //   kPreviewSide on a side: the preview's bytes (JPEG, or PNG when it shows
-//   transparency), their count as 4 bytes big-endian, and the 8 bytes
-//   kPreviewTrailer. Every picture reader stops at the end of the picture's
-//   own data, so the stored bytes still read as the picture they begin with;
+//   transparency), the picture's width and height as shown and the preview's
+//   byte count, each 4 bytes big-endian, and the 8 bytes kPreviewTrailer.
+//   Every picture reader stops at the end of the picture's own data, so the
+//   stored bytes still read as the picture they begin with;
 // - earlier collections: PNG whose preview is the private chunk "thMB" right
 //   after the header. These read as they always did.
 inline constexpr char kPreviewTrailer[] = "ORVprev1";
