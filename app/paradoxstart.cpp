@@ -2,10 +2,10 @@
 
 #include "app/localization.h"
 #include "collection/paradoxconversion.h"
-#include "platform/controls/dbimage.h"
 #include "platform/controls/dialogs.h"
 #include "platform/db/error.h"
 #include "platform/db/paradox/paradoxtable.h"
+#include "platform/picture/storedpicture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -125,7 +125,7 @@ bool offerParadoxConversion(const QString &dataFolder)
         QApplication::processEvents();
     };
     options.encodePicture
-        = [](const QImage &image) { return ctl::pictures::fromPng(collection::losslessPng(image), image); };
+        = [](const QImage &image) { return picture::withPreview(collection::losslessPng(image), image, image.size()); };
 
     collection::ConversionResult result;
     try {
