@@ -197,7 +197,7 @@ bool setStandardDialogLanguage(const QString &language)
 QString saveFile(const QString &caption, const QString &filter, const QString &suggested)
 {
     if (g_answerer)
-        return g_answerer->saveFile(FileRequest{caption, filter, suggested});
+        return g_answerer->saveFile(FileRequest{caption, filter, suggested, QString()});
     return QFileDialog::getSaveFileName(dialogParent(), caption, suggested, filter);
 }
 
