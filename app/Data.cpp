@@ -1,5 +1,7 @@
 #include "app/Data.h"
 
+#include "collection/schema.h"
+
 #include "platform/controls/datasource.h"
 
 using orv::db::TableCursor;
@@ -64,6 +66,8 @@ TDM::~TDM()
 
 void TDM::openAll()
 {
+    // Table files of an earlier version get today's definitions first.
+    orv::collection::upgradeCollection(ConfigTable.databaseFolder());
     for (TableCursor *c : {&ConfigTable, &LandTable, &RegentTable, &LegeringTable, &MontTable, &MontAllTable})
         c->open();
 }
@@ -71,8 +75,16 @@ void TDM::openAll()
 void TDM::endAllEdits()
 {
     for (TableCursor *c : {&MontTable, &MontAllTable, &RegentTable, &LegeringTable, &LandTable}) {
-        if (c->isOpen())
-            c->checkBrowseMode();
+        if (!c->isOpen())
+            continue;
+        if (c->state() == TableCursor::State::Insert) {
+            c->updateRecord(); // what the controls hold counts as typed
+            if (c->holdsOnlyDefaults()) {
+                c->cancel();
+                continue;
+            }
+        }
+        c->checkBrowseMode();
     }
 }
 

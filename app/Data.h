@@ -42,8 +42,10 @@ public:
     // regents, alloys, coins, overview. Stops at the first that fails.
     void openAll();
 
-    // Ends every edit in progress (saved when changed, abandoned otherwise),
-    // coin records first. Throws when a save fails; the rest stay as they are.
+    // Ends every edit in progress when the window closes (saved when changed,
+    // abandoned otherwise), coin records first. A new row into which the
+    // user put nothing, only the defaults the program set, is abandoned.
+    // Throws when a save fails; the rest stay as they are.
     void endAllEdits();
 
     void RegentTableAfterInsert(orv::db::TableCursor &dataSet);

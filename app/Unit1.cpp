@@ -24,6 +24,7 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 
 using namespace orv::app::design;
 using orv::ctl::Align;
@@ -396,6 +397,19 @@ bool TForm1::event(QEvent *event)
     const bool done = QMainWindow::event(event);
     if (event->type() == QEvent::WindowActivate)
         FormActivate();
+    // The window manager's frame shows as a move (and activation) after mapping.
+    if (m_pendingOuter.isValid()
+        && (event->type() == QEvent::Move || event->type() == QEvent::WindowActivate
+            || event->type() == QEvent::Show)) {
+        fitFrame();
+        if (event->type() == QEvent::Show) {
+            // A window manager that draws no frame: the size is given anyway.
+            QTimer::singleShot(1000, this, [this] {
+                m_frameWaitOver = true;
+                fitFrame();
+            });
+        }
+    }
     return done;
 }
 
@@ -466,8 +480,8 @@ void TForm1::FormShow()
 
         const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
         const QSize available = screen ? screen->availableGeometry().size() : QSize();
-        resize(startSize(m_dm->ConfigTable.fieldInt(QStringLiteral("H_Main")),
-                         m_dm->ConfigTable.fieldInt(QStringLiteral("W_Main")), available));
+        setOuterSize(startSize(m_dm->ConfigTable.fieldInt(QStringLiteral("H_Main")),
+                               m_dm->ConfigTable.fieldInt(QStringLiteral("W_Main")), available));
 
         QLanguageSource1->setActiveIndex(m_dm->ConfigTable.fieldInt(QStringLiteral("Sprog")));
         const int language = QLanguageSource1->activeIndex();
@@ -488,8 +502,11 @@ void TForm1::FormClose()
 {
     orv::db::TableCursor &config = m_dm->ConfigTable;
     config.edit(); // an empty settings table gets its row here
-    config.setFieldInt(QStringLiteral("H_Main"), height());
-    config.setFieldInt(QStringLiteral("W_Main"), width());
+    // The outer size, as it was restored: a window closed as it opened keeps
+    // its size from start to start.
+    const QSize outer = m_pendingOuter.isValid() ? m_pendingOuter : outerSize();
+    config.setFieldInt(QStringLiteral("H_Main"), outer.height());
+    config.setFieldInt(QStringLiteral("W_Main"), outer.width());
     config.setFieldInt(QStringLiteral("Sprog"), QLanguageSource1->activeIndex());
     config.post();
     config.close();
@@ -592,11 +609,51 @@ void TForm1::showCentred()
 {
     FormShow();
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), size());
+        QRect frame(QPoint(), m_pendingOuter.isValid() ? m_pendingOuter : outerSize());
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
     show();
+    fitFrame(); // where the frame is known at once, or there is none
+}
+
+QSize TForm1::frameExtent() const
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return QSize(0, 0);
+    return frameGeometry().size() - size();
+}
+
+void TForm1::setOuterSize(const QSize &size)
+{
+    // The frame's share as far as it is known now; none before mapping.
+    const QSize frame = frameExtent();
+    m_pendingOuter = size;
+    resize(size - frame);
+    fitFrame();
+}
+
+void TForm1::fitFrame()
+{
+    if (!m_pendingOuter.isValid() || !isVisible())
+        return;
+    const QSize frame = frameExtent();
+    // A window manager frames a window after it is mapped: until the frame
+    // is there (it moves the window), the size waits.
+    if (frame.isNull() && QGuiApplication::platformName() == QLatin1String("xcb") && !m_frameWaitOver)
+        return;
+    QSize outer = m_pendingOuter;
+    m_pendingOuter = QSize();
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    if (available.isValid())
+        outer = outer.boundedTo(available.size());
+    resize(outer - frame);
+    if (available.isValid()) {
+        QRect placed(QPoint(), outer);
+        placed.moveCenter(available.center());
+        move(placed.topLeft());
+    }
 }
 
 void TForm1::resizeEvent(QResizeEvent *event)

@@ -314,12 +314,22 @@ public:
     // screen at the size the handler gave it.
     void showCentred();
 
+    // The window's outer size, frame and title included, as the settings
+    // keep it. Before the window manager has framed the window its frame is
+    // not known: the size asked for is then given to the frame once known
+    // (see fitFrame), and kept within the screen's available area.
+    QSize outerSize() const { return size() + frameExtent(); }
+    void setOuterSize(const QSize &size);
+    // The outer size asked for and not yet given (empty when none waits).
+    QSize pendingOuterSize() const { return m_pendingOuter; }
+
     // The language menu item of a language index (-1 .. 3).
     QAction *languageItem(int index) const;
 
-    // The window size to open with for a stored height and width (as stored,
-    // 64-bit): the stored size when usable, otherwise the design size bounded
-    // by the screen.
+    // The window's outer size to open with for a stored height and width (as
+    // stored, 64-bit): the stored size when usable, otherwise the design size
+    // bounded by the screen's available area (`available`, which the frame
+    // must fit too).
     static QSize startSize(qint64 storedHeight, qint64 storedWidth, const QSize &available);
 
     // The accessible names that come from the labels beside the controls,
@@ -342,6 +352,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // What the window manager's frame adds to the window's size: nothing
+    // before it is known, and nothing on a platform without one (the
+    // offscreen platform's frame is no frame a user sees).
+    QSize frameExtent() const;
+    // Gives a waiting outer size to the window once its frame is known,
+    // bounded by the available area of its screen, and centres it there.
+    void fitFrame();
+
     void buildDesign();
     void buildMenu();
     void buildToolBar(QWidget *client);
@@ -378,6 +396,8 @@ private:
 
     TDM *m_dm = nullptr;
     bool m_selectingInCode = false;
+    QSize m_pendingOuter;
+    bool m_frameWaitOver = false;
     QList<std::pair<QWidget *, std::function<QString()>>> m_accessibleNames;
 };
 

@@ -14,6 +14,7 @@
 #include "platform/controls/dbradiogroup.h"
 #include "platform/controls/dbtext.h"
 #include "platform/controls/fieldlink.h"
+#include "platform/picture/storedpicture.h"
 
 #include <QGroupBox>
 #include <QRadioButton>
@@ -134,7 +135,11 @@ void TForm1::buildRegistreringer()
 
     OpenDialog1 = new orv::ctl::OpenFileDialog(this);
     OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-    OpenDialog1->Filter = QStringLiteral("Billeder (*.bmp)|*.bmp");
+    // The design's bitmaps, and every picture type the program reads, chosen
+    // at first.
+    OpenDialog1->Filter = QStringLiteral("Billeder (*.bmp)|*.bmp|Alle billeder|")
+                          + orv::picture::readablePatterns().replace(QLatin1Char(' '), QLatin1Char(';'));
+    OpenDialog1->FilterIndex = 2;
 
     // The keyboard order of the record; the radio group is entered through its buttons.
     QList<QWidget *> order

@@ -8,6 +8,7 @@
 #include "platform/controls/dbgrid.h"
 #include "platform/controls/dbnavigator.h"
 #include "platform/language/localization.h"
+#include "platform/controls/dialogs.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -77,6 +78,11 @@ void TForm1::DeutschClick()
 
 void TForm1::languageChanged()
 {
+    // Qt's own texts in the standard dialogs follow the language.
+    static const char *const kQtLanguages[] = {"da", "en", "nb", "sv", "de"};
+    const int index = QLanguageSource1->activeIndex();
+    if (index >= -1 && index <= 3)
+        orv::ctl::setStandardDialogLanguage(QString::fromLatin1(kQtLanguages[index + 1]));
     rethinkHotkeys();
     updateAccessibleNames();
 

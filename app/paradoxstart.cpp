@@ -2,11 +2,11 @@
 
 #include "app/Unit1.h"
 #include "collection/paradoxconversion.h"
-#include "platform/controls/dbimage.h"
 #include "platform/controls/dialogs.h"
 #include "platform/db/error.h"
 #include "platform/db/paradox/paradoxtable.h"
 #include "platform/language/localization.h"
+#include "platform/picture/storedpicture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -127,7 +127,7 @@ bool offerParadoxConversion(const QString &dataFolder)
         QApplication::processEvents();
     };
     options.encodePicture
-        = [](const QImage &image) { return ctl::pictures::fromPng(collection::losslessPng(image), image); };
+        = [](const QImage &image) { return picture::withPreview(collection::losslessPng(image), image, image.size()); };
 
     collection::ConversionResult result;
     try {

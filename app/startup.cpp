@@ -24,6 +24,8 @@ void setUpApplication()
     sys::setApplicationHelpFile(QString()); // F1 names no help file
     // Errors of the report's preview and printing go to the standard error box.
     report::setErrorReporter([](const Error &error) { ctl::showError(error); });
+    // The design's language is Danish, and so are Qt's own dialog texts.
+    ctl::setStandardDialogLanguage(QStringLiteral("da"));
     setUpFonts();
 }
 

@@ -19,8 +19,8 @@
 
 #include "collection/paradoxconversion.h"
 #include "collection/schema.h"
-#include "platform/controls/dbimage.h"
 #include "platform/db/sqlite.h"
+#include "platform/picture/storedpicture.h"
 #include "tests/paradoxwriter.h"
 
 #include <benchmark/benchmark.h>
@@ -151,8 +151,9 @@ Fixture &picturesFixture()
 orv::collection::ConversionOptions options()
 {
     orv::collection::ConversionOptions o;
-    o.encodePicture
-        = [](const QImage &image) { return orv::ctl::pictures::fromPng(orv::collection::losslessPng(image), image); };
+    o.encodePicture = [](const QImage &image) {
+        return orv::picture::withPreview(orv::collection::losslessPng(image), image, image.size());
+    };
     return o;
 }
 
@@ -193,7 +194,7 @@ void store(benchmark::State &state, qsizetype count, bool pictures)
             for (int c = 0; c < row.size(); ++c) {
                 QVariant v = row.at(c);
                 if (c >= 13 && v.isValid())
-                    v = orv::ctl::pictures::fromImage(QImage::fromData(v.toByteArray()));
+                    v = orv::picture::fromImage(QImage::fromData(v.toByteArray()));
                 if (!v.isValid())
                     st.bindNull(c + 1);
                 else

@@ -5,8 +5,9 @@
 // next row and decodes them at the box's size, the plainest way to show them.
 //
 // Also: the same stepping over pictures stored without a preview (as another
-// program might have stored them), and reading a picture file into the box
-// and saving the record, with the longest time the window went without
+// program might have stored them), over camera photos (6000 x 4000 JPEG files
+// kept as they are, with their previews), and reading a picture file into the
+// box and saving the record, with the longest time the window went without
 // handling its events.
 
 #include "app/Data.h"
@@ -17,6 +18,7 @@
 #include "platform/controls/dbimage.h"
 #include "platform/controls/dialogs.h"
 #include "platform/db/tablecursor.h"
+#include "platform/picture/storedpicture.h"
 #include "tests/recordinganswerer.h"
 
 #include <benchmark/benchmark.h>
@@ -48,31 +50,35 @@ constexpr int kSide = 2000;
 constexpr int kDistinctPictures = 16;
 constexpr int kCoinsWithPreview = 200; // "Danmark"
 constexpr int kCoinsWithoutPreview = 40; // "Sverige"
+constexpr int kCoinsWithPhotos = 40; // "Norge"
+constexpr int kDistinctPhotos = 4;
+const QSize kPhotoSize(6000, 4000); // a 24-megapixel camera
 
 // A photo-like picture: a lit coin on a gradient, with sensor noise, so that
 // PNG sizes are those of real photographs.
-QImage photo(int seed)
+QImage photo(int seed, const QSize &size = QSize(kSide, kSide))
 {
-    QImage image(kSide, kSide, QImage::Format_RGB32);
+    const int side = std::min(size.width(), size.height());
+    QImage image(size, QImage::Format_RGB32);
     QPainter painter(&image);
-    QLinearGradient background(0, 0, kSide, kSide);
+    QLinearGradient background(0, 0, size.width(), size.height());
     background.setColorAt(0, QColor(60 + seed * 9 % 120, 70, 90));
     background.setColorAt(1, QColor(200, 190 - seed * 7 % 80, 160));
     painter.fillRect(image.rect(), background);
-    QRadialGradient coin(QPointF(kSide * 0.45, kSide * 0.4), kSide * 0.45);
+    QRadialGradient coin(QPointF(side * 0.45, side * 0.4), side * 0.45);
     coin.setColorAt(0, QColor(240, 215, 140));
     coin.setColorAt(0.8, QColor(150 + seed * 5 % 60, 120, 60));
     coin.setColorAt(1, QColor(90, 70, 40));
     painter.setBrush(coin);
     painter.setPen(QPen(QColor(60, 50, 30), 12));
-    painter.drawEllipse(QPoint(kSide / 2, kSide / 2), kSide * 2 / 5, kSide * 2 / 5);
-    painter.setFont(QFont(QStringLiteral("Liberation Serif"), 160, QFont::Bold));
+    painter.drawEllipse(QPoint(size.width() / 2, size.height() / 2), side * 2 / 5, side * 2 / 5);
+    painter.setFont(QFont(QStringLiteral("Liberation Serif"), side * 2 / 25, QFont::Bold));
     painter.drawText(image.rect(), Qt::AlignCenter, QString::number(1900 + seed));
     painter.end();
     QRandomGenerator noise(quint32(seed) + 1);
-    for (int y = 0; y < kSide; ++y) {
+    for (int y = 0; y < size.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < kSide; ++x) {
+        for (int x = 0; x < size.width(); ++x) {
             const int n = int(noise.bounded(17)) - 8;
             const QRgb c = line[x];
             line[x] = qRgb(qBound(0, qRed(c) + n, 255), qBound(0, qGreen(c) + n, 255), qBound(0, qBlue(c) + n, 255));
@@ -88,6 +94,17 @@ QByteArray plainPng(const QImage &image)
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "PNG");
     writer.setQuality(80);
+    writer.write(image);
+    return data;
+}
+
+QByteArray jpegFile(const QImage &image)
+{
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "JPEG");
+    writer.setQuality(90);
     writer.write(image);
     return data;
 }
@@ -111,14 +128,16 @@ double peakMb()
     return double(usage.ru_maxrss) / 1024.0;
 }
 
-// The picture collection, made once: coins of "Danmark" with pictures as the
-// program stores them, coins of "Sverige" with the same pictures as plain PNG.
+// The picture collection, made once: coins of "Danmark" with PNG pictures as
+// the program stores them, coins of "Sverige" with the same pictures as plain
+// PNG, coins of "Norge" with camera photos (JPEG) as the program stores them.
 struct PictureCollection
 {
     QTemporaryDir dir;
     QString folder;
-    QStringList files; // a 2000 x 2000 picture as PNG, JPEG and BMP files
+    QStringList files; // a 2000 x 2000 picture as PNG, JPEG and BMP files, a camera photo
     double storedMb = 0;
+    double photoMb = 0;
 
     PictureCollection()
     {
@@ -128,7 +147,7 @@ struct PictureCollection
         for (int i = 0; i < kDistinctPictures; ++i) {
             const QImage image = photo(i);
             plain.push_back(plainPng(image));
-            stored.push_back(ctl::pictures::fromPng(plain.back(), image));
+            stored.push_back(picture::withPreview(plain.back(), image, image.size()));
             storedMb += double(stored.back().size()) / (1024.0 * 1024.0);
             if (i == 0) {
                 for (const char *format : {"PNG", "JPEG", "BMP"}) {
@@ -146,12 +165,25 @@ struct PictureCollection
             }
         }
         storedMb /= kDistinctPictures;
+        std::vector<QByteArray> photos;
+        for (int i = 0; i < kDistinctPhotos; ++i) {
+            const QByteArray jpeg = jpegFile(photo(i, kPhotoSize));
+            photos.push_back(picture::readBytes(jpeg, QSize(81, 81)).stored);
+            photoMb += double(photos.back().size()) / (1024.0 * 1024.0) / kDistinctPhotos;
+            if (i == 0) {
+                const QString path = QDir(dir.path()).filePath(QStringLiteral("photo.jpg"));
+                QFile file(path);
+                file.open(QIODevice::WriteOnly);
+                file.write(jpeg);
+                files << path;
+            }
+        }
         auto exec = [](sqlite3 *db, const char *sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); };
         sqlite3 *land = nullptr;
         sqlite3_open(QDir(folder).filePath(QStringLiteral("MontLand.DB")).toUtf8().constData(), &land);
         registerCollation(land);
         exec(land, "INSERT INTO MontLand (Land, Enhed1, Enhed2) VALUES ('Danmark', 'Krone', 'Øre'), "
-                   "('Sverige', 'Krona', 'Öre')");
+                   "('Sverige', 'Krona', 'Öre'), ('Norge', 'Krone', 'Øre')");
         sqlite3_close(land);
         sqlite3 *db = nullptr;
         sqlite3_open(QDir(folder).filePath(QStringLiteral("MontReg.DB")).toUtf8().constData(), &db);
@@ -164,8 +196,9 @@ struct PictureCollection
                            -1, &st, nullptr);
         auto add = [&](int regnr, const char *land, const std::vector<QByteArray> &pictures) {
             // Each coin its own pair, and no two coins in a row share a picture.
-            const QByteArray &front = pictures[regnr % kDistinctPictures];
-            const QByteArray &back = pictures[(regnr + 5) % kDistinctPictures];
+            const int n = int(pictures.size());
+            const QByteArray &front = pictures[size_t(regnr % n)];
+            const QByteArray &back = pictures[size_t((regnr + n / 2 + 1) % n)];
             sqlite3_bind_int(st, 1, regnr);
             sqlite3_bind_text(st, 2, land, -1, SQLITE_STATIC);
             sqlite3_bind_int(st, 3, 1800 + regnr % 200);
@@ -180,6 +213,8 @@ struct PictureCollection
             add(++regnr, "Danmark", stored);
         for (int i = 0; i < kCoinsWithoutPreview; ++i)
             add(++regnr, "Sverige", plain);
+        for (int i = 0; i < kCoinsWithPhotos; ++i)
+            add(++regnr, "Norge", photos);
         sqlite3_finalize(st);
         exec(db, "COMMIT");
         sqlite3_close(db);
@@ -263,7 +298,8 @@ void browse(benchmark::State &state, const QString &country, int coins)
     state.counters["rss_after_once_mb"] = once;
     state.counters["rss_after_twice_mb"] = residentMb();
     state.counters["peak_rss_mb"] = peakMb();
-    state.counters["picture_mb"] = pictureCollection().storedMb;
+    state.counters["picture_mb"]
+        = country == QLatin1String("Norge") ? pictureCollection().photoMb : pictureCollection().storedMb;
     state.counters["coins"] = coins;
 }
 
@@ -277,8 +313,16 @@ void browse_pictures_without_preview_orvinta(benchmark::State &state)
     browse(state, QStringLiteral("Sverige"), kCoinsWithoutPreview);
 }
 
+void browse_camera_photos_orvinta(benchmark::State &state)
+{
+    browse(state, QStringLiteral("Norge"), kCoinsWithPhotos);
+}
+
+// Rows first to first + count - 1 hold the coins.
 void browse_with_pictures_sqlite(benchmark::State &state)
 {
+    const qint64 firstRow = state.range(0);
+    const qint64 rows = state.range(1);
     pictureCollection();
     sqlite3 *db = nullptr;
     sqlite3_open_v2(QDir(pictureCollection().folder).filePath(QStringLiteral("MontReg.DB")).toUtf8().constData(), &db,
@@ -286,9 +330,9 @@ void browse_with_pictures_sqlite(benchmark::State &state)
     sqlite3_stmt *st = nullptr;
     sqlite3_prepare_v2(db, "SELECT Billede, Billede2 FROM MontReg WHERE rowid = ?1", -1, &st, nullptr);
     const QSize box(81, 81);
-    qint64 row = 0;
+    qint64 row = firstRow;
     for (auto _ : state) {
-        row = row % kCoinsWithPreview + 1;
+        row = firstRow + (row + 1 - firstRow + rows) % rows;
         sqlite3_bind_int64(st, 1, row);
         if (sqlite3_step(st) == SQLITE_ROW) {
             for (int c = 0; c < 2; ++c) {
@@ -352,10 +396,20 @@ BENCHMARK(browse_with_pictures_orvinta)
     ->UseRealTime();
 BENCHMARK(browse_with_pictures_sqlite)
     ->Name("browse_with_pictures/sqlite")
+    ->Args({1, kCoinsWithPreview})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(browse_pictures_without_preview_orvinta)
     ->Name("browse_pictures_without_preview/orvinta")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(browse_camera_photos_orvinta)
+    ->Name("browse_camera_photos/orvinta")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(browse_with_pictures_sqlite)
+    ->Name("browse_camera_photos/sqlite")
+    ->Args({kCoinsWithPreview + kCoinsWithoutPreview + 1, kCoinsWithPhotos})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(load_and_save_picture_orvinta)
@@ -371,6 +425,11 @@ BENCHMARK(load_and_save_picture_orvinta)
 BENCHMARK(load_and_save_picture_orvinta)
     ->Name("load_and_save_bmp_picture/orvinta")
     ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(load_and_save_picture_orvinta)
+    ->Name("load_and_save_jpeg_camera_photo/orvinta")
+    ->Arg(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -9,6 +9,8 @@ PACKAGES=(
     clang libclang-rt-14-dev  # the sanitizer build and the fuzz targets of .ci/run
     fonts-liberation2
     poppler-utils
+    qt6-translations-l10n
+    xvfb openbox
 )
 
 install_packages() {

@@ -1,3 +1,4 @@
+#include "platform/controls/basicwidgets.h"
 #include "platform/controls/dbcheckbox.h"
 #include "platform/controls/dbedit.h"
 #include "platform/controls/dbimage.h"
@@ -141,14 +142,14 @@ private slots:
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("field");
         QTest::addColumn<int>("limit");
-        QTest::newRow("Land 30") << "land"
-                                 << "Land" << 30;
-        QTest::newRow("Enhed1 20") << "land"
-                                   << "Enhed1" << 20;
+        QTest::newRow("Land 60") << "land"
+                                 << "Land" << 60;
+        QTest::newRow("Enhed1 30") << "land"
+                                   << "Enhed1" << 30;
         QTest::newRow("Jubilaeum 3") << "mont"
                                      << "Jubilaeum" << 3;
-        QTest::newRow("Motiv 60") << "mont"
-                                  << "Motiv" << 60;
+        QTest::newRow("Motiv 120") << "mont"
+                                   << "Motiv" << 120;
         QTest::newRow("integer: no width") << "mont"
                                            << "Aarstal" << 32767;
         QTest::newRow("memo: no width") << "land"
@@ -164,7 +165,7 @@ private slots:
         edit->setDataField(field);
         f->openAll();
         QCOMPARE(edit->maxLength(), limit);
-        if (limit < 100) {
+        if (limit < 1000) {
             focusTo(edit);
             edit->selectAll();
             QTest::keyClicks(edit, QString(limit + 5, QLatin1Char('a')));
@@ -930,10 +931,10 @@ private slots:
         f->openAll();
         f->landSource.setCursor(&f->regent);
         QCOMPARE(edit->text(), QString("Danmark"));
-        QCOMPARE(edit->maxLength(), 30);
+        QCOMPARE(edit->maxLength(), 60);
         edit->setDataField("Regent");
         QCOMPARE(edit->text(), QString("Christian IX"));
-        QCOMPARE(edit->maxLength(), 40);
+        QCOMPARE(edit->maxLength(), 60);
         f->regent.edit();
         edit->selectAll();
         focusTo(edit);
@@ -943,6 +944,41 @@ private slots:
         f->regent.post(); // nothing handed over from the box
         QCOMPARE(f->stored("MontRege.DB", "SELECT count(*) FROM MontRege WHERE Regent = 'Christian 9'"), QString("0"));
         QCOMPARE(edit->text(), QString("Danmark"));
+    }
+
+    // A speed button too narrow for its caption cuts the caption at its edges
+    // instead of shortening it to "…": the middle of the caption looks the
+    // same as on a button wide enough.
+    void speedButtonClipsItsCaption()
+    {
+        auto render = [](int width) {
+            orv::ctl::SpeedButton button(QStringLiteral("Gem"));
+            QFont font(QStringLiteral("Liberation Sans"));
+            font.setPixelSize(11);
+            button.setFont(font);
+            button.resize(width, 25);
+            return button.grab().toImage();
+        };
+        const QImage wide = render(57);
+        const QImage narrow = render(16);
+        const int textWidth = QFontMetrics([] {
+                                  QFont f(QStringLiteral("Liberation Sans"));
+                                  f.setPixelSize(11);
+                                  return f;
+                              }())
+                                  .horizontalAdvance(QStringLiteral("Gem"));
+        QVERIFY(textWidth > 16 - 4); // it does not fit
+        const QRect middleOfWide(57 / 2 - 4, 6, 8, 13);
+        const QRect middleOfNarrow(16 / 2 - 4, 6, 8, 13);
+        QCOMPARE(narrow.copy(middleOfNarrow), wide.copy(middleOfWide));
+        // and something of the caption is drawn there
+        const QImage middle = narrow.copy(middleOfNarrow);
+        bool inked = false;
+        for (int y = 0; y < middle.height() && !inked; ++y) {
+            for (int x = 0; x < middle.width() && !inked; ++x)
+                inked = qGray(middle.pixel(x, y)) < 100;
+        }
+        QVERIFY(inked);
     }
 };
 

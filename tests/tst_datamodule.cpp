@@ -236,8 +236,10 @@ private slots:
         QCOMPARE(m_dm->LegeringTable.recordCount(), 0);
 
         m_dm->RegentTable.insert();
+        m_dm->RegentTable.setFieldText("Regent", "Frederik IX");
         m_dm->RegentTable.post();
-        m_dm->RegentTable.insert(); // the same country and blank name again: a key violation
+        m_dm->RegentTable.insert(); // the same country and name again: a key violation
+        m_dm->RegentTable.setFieldText("Regent", "Frederik IX");
         try {
             m_dm->endAllEdits();
             QFAIL("a duplicate regent was saved");
@@ -245,6 +247,35 @@ private slots:
             QCOMPARE(e.displayText(), QString("RegentTable: Key violation."));
         }
         QCOMPARE(m_dm->RegentTable.state(), State::Insert);
+    }
+
+    // At close, a new row that holds only the program's defaults is
+    // abandoned (no blank coin, no blank regent); a new row the user typed
+    // into is saved, also when the value typed equals a default.
+    void endAllEditsAbandonsUntouchedNewRows()
+    {
+        coins("(1,'Danmark',1950,'A','Sølv','Nej')");
+        m_dm->openAll();
+        m_dm->MontTable.insert(); // running number, country and "Nej" set
+        m_dm->RegentTable.insert(); // country set
+        m_dm->LegeringTable.insert();
+        QVERIFY(m_dm->MontTable.holdsOnlyDefaults());
+        m_dm->endAllEdits();
+        QCOMPARE(orv::test::sqlInt(m_folder, "MontReg.DB", "SELECT count(*) FROM MontReg"), 1);
+        QCOMPARE(orv::test::sqlInt(m_folder, "MontRege.DB", "SELECT count(*) FROM MontRege"), 0);
+        QCOMPARE(orv::test::sqlInt(m_folder, "MontLege.DB", "SELECT count(*) FROM MontLege"), 0);
+        for (TableCursor *c : {&m_dm->MontTable, &m_dm->RegentTable, &m_dm->LegeringTable})
+            QCOMPARE(c->state(), State::Browse);
+
+        m_dm->MontTable.insert();
+        m_dm->MontTable.setFieldText("Jubilaeum", "Nej"); // typed, though equal to the default
+        QVERIFY(!m_dm->MontTable.holdsOnlyDefaults());
+        m_dm->RegentTable.insert();
+        m_dm->RegentTable.setFieldText("Regent", "Christian X");
+        m_dm->endAllEdits();
+        QCOMPARE(orv::test::sqlInt(m_folder, "MontReg.DB", "SELECT count(*) FROM MontReg"), 2);
+        QCOMPARE(orv::test::sqlText(m_folder, "MontRege.DB", "SELECT Land || '/' || Regent FROM MontRege"),
+                 QString("Danmark/Christian X"));
     }
 
     // A program killed in the middle of saving leaves every save whole, every

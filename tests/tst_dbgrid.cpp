@@ -668,8 +668,8 @@ private slots:
     {
         DBGrid *grid = alloyGrid();
         f->openAll();
-        type(QString(40, QLatin1Char('a')));
-        QCOMPARE(grid->cellEditor()->text().size(), 30);
+        type(QString(70, QLatin1Char('a')));
+        QCOMPARE(grid->cellEditor()->text().size(), 60);
     }
 };
 

@@ -1,11 +1,13 @@
 // The picture box and the form in which a picture field holds its picture:
-// files of every type kept without loss, the preview that large pictures
-// carry, large pictures without one shown when decoded, and files that cannot
-// be read.
+// compressed files kept byte for byte and bitmaps stored without loss, the
+// preview that large pictures carry (and the one of earlier collections),
+// large pictures without one shown when decoded, camera-size pictures, and
+// files that cannot or must not be read: damaged, too large, not a file.
 
 #include "platform/controls/dbimage.h"
 #include "platform/controls/fieldlink.h"
 #include "platform/db/error.h"
+#include "platform/picture/storedpicture.h"
 #include "tests/controlsfixture.h"
 #include "tests/recordinganswerer.h"
 
@@ -16,15 +18,19 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtEndian>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <sys/types.h>
 
 using orv::Error;
 using orv::ctl::DBImage;
 using orv::test::ControlsFixture;
 using State = orv::db::TableCursor::State;
-namespace pictures = orv::ctl::pictures;
+namespace pictures = orv::picture;
 
 namespace {
 
@@ -68,19 +74,6 @@ QByteArray plainPng(const QImage &image)
     return data;
 }
 
-// The chunks of PNG data: type and data, in order.
-QList<std::pair<QByteArray, QByteArray>> chunks(const QByteArray &png)
-{
-    QList<std::pair<QByteArray, QByteArray>> out;
-    qsizetype pos = kSignature.size();
-    while (pos + 12 <= png.size()) {
-        const quint32 size = qFromBigEndian<quint32>(png.constData() + pos);
-        out.append({png.mid(pos + 4, 4), png.mid(pos + 8, size)});
-        pos += 12 + size;
-    }
-    return out;
-}
-
 // CRC-32 as the PNG standard gives it, bit by bit.
 quint32 pngCrc(const QByteArray &bytes)
 {
@@ -91,6 +84,33 @@ quint32 pngCrc(const QByteArray &bytes)
             crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
     }
     return crc ^ 0xFFFFFFFFu;
+}
+
+QByteArray pngChunk(const QByteArray &type, const QByteArray &data)
+{
+    QByteArray out(4, Qt::Uninitialized);
+    qToBigEndian<quint32>(quint32(data.size()), out.data());
+    out += type + data;
+    QByteArray crc(4, Qt::Uninitialized);
+    qToBigEndian<quint32>(pngCrc(type + data), crc.data());
+    return out + crc;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray encodedAs(const QImage &image, const char *format, int quality = -1)
+{
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(quality);
+    writer.write(image);
+    return data;
 }
 
 // Every chunk's stored CRC is right.
@@ -186,8 +206,9 @@ private slots:
         f.reset();
     }
 
-    // Each type of file is stored as PNG without loss; a PNG file keeps its
-    // own bytes; a picture larger than the preview carries one.
+    // A compressed file (PNG, JPEG, GIF, WebP) is kept byte for byte; a
+    // bitmap is stored as PNG without loss; a picture larger than the preview
+    // carries one after its own bytes.
     void filesAreStoredWithoutLoss_data()
     {
         QTest::addColumn<QString>("format");
@@ -198,8 +219,11 @@ private slots:
         QTest::newRow("tall PNG") << "png" << QSize(200, 900) << true;
         QTest::newRow("small bitmap") << "bmp" << QSize(33, 17) << false;
         QTest::newRow("large bitmap") << "bmp" << QSize(800, 800) << true;
+        QTest::newRow("small JPEG") << "jpg" << QSize(64, 48) << false;
         QTest::newRow("JPEG") << "jpg" << QSize(640, 480) << true;
         QTest::newRow("GIF") << "gif" << QSize(5, 4) << false;
+        if (QImageWriter::supportedImageFormats().contains("webp"))
+            QTest::newRow("WebP") << "webp" << QSize(500, 400) << true;
     }
     void filesAreStoredWithoutLoss()
     {
@@ -211,6 +235,7 @@ private slots:
             writeFile("side.gif", QByteArray(reinterpret_cast<const char *>(kGif), sizeof kGif));
         else
             QVERIFY(patterned(size, 3).save(path, nullptr, 90));
+        const QByteArray bytes = fileBytes(path);
         QImageReader reader(path);
         const QImage expected = reader.read().convertToFormat(QImage::Format_ARGB32);
         QVERIFY(!expected.isNull());
@@ -224,27 +249,23 @@ private slots:
         f->mont.post();
 
         const QByteArray stored = f->mont.fieldBlob("Billede");
-        QVERIFY(stored.startsWith(kSignature));
-        QVERIFY(crcsHold(stored));
+        if (format == "bmp") {
+            QVERIFY(stored.startsWith(kSignature));
+            QVERIFY(crcsHold(pictures::pictureBytes(stored)));
+        } else {
+            QCOMPARE(pictures::pictureBytes(stored), bytes); // byte for byte
+            QVERIFY(stored.startsWith(bytes));
+            if (!withPreview)
+                QCOMPARE(stored, bytes);
+        }
         QCOMPARE(decoded(stored), expected); // pixel for pixel
+        QCOMPARE(decoded(pictures::pictureBytes(stored)), expected);
         QCOMPARE(pictures::size(stored), size);
         const QImage preview = pictures::preview(stored);
         QCOMPARE(!preview.isNull(), withPreview);
-        if (withPreview) // each side on its own: the box stretches it anyway
+        if (withPreview) { // each side on its own: the box stretches it anyway
             QCOMPARE(preview.size(), size.boundedTo(QSize(pictures::kPreviewSide, pictures::kPreviewSide)));
-        if (format == "png") {
-            // The file's own chunks, in its order: only the preview is added.
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            const QByteArray bytes = file.readAll();
-            auto storedChunks = chunks(stored);
-            if (withPreview) {
-                QCOMPARE(storedChunks.at(1).first, QByteArray("thMB"));
-                storedChunks.removeAt(1);
-            }
-            QCOMPARE(storedChunks, chunks(bytes));
-            if (!withPreview)
-                QCOMPARE(stored, bytes);
+            QVERIFY(stored.size() - pictures::pictureBytes(stored).size() < 100 * 1024);
         }
         // Shown again from the field: the preview, or the small picture itself.
         f->mont.next();
@@ -255,6 +276,29 @@ private slots:
         QCOMPARE(box->picture().convertToFormat(QImage::Format_ARGB32), expected);
     }
 
+    // A picture stored by an earlier version: PNG with its preview in the
+    // private chunk "thMB" after the header. It reads and shows as before.
+    void earlierPreviewChunkStillShown()
+    {
+        const QImage picture = patterned(QSize(900, 600), 4);
+        const QByteArray png = plainPng(picture);
+        const QByteArray previewJpeg = encodedAs(solid(QSize(320, 213), Qt::red), "JPEG", 85);
+        const qsizetype afterHeader = kSignature.size() + 12 + 13;
+        const QByteArray earlier = png.left(afterHeader) + pngChunk("thMB", previewJpeg) + png.mid(afterHeader);
+        QVERIFY(crcsHold(earlier));
+        QCOMPARE(pictures::size(earlier), QSize(900, 600));
+        QCOMPARE(pictures::preview(earlier).size(), QSize(320, 213));
+        QCOMPARE(pictures::pictureBytes(earlier), earlier);
+        QCOMPARE(decoded(earlier), picture.convertToFormat(QImage::Format_ARGB32));
+        storePictures({earlier});
+        f->openAll();
+        bind();
+        QVERIFY(box->isPictureReady());
+        QVERIFY(near(box->shownImage().pixelColor(5, 5), Qt::red)); // the preview, not a decode
+        QCOMPARE(box->pictureSize(), QSize(900, 600));
+        QCOMPARE(box->picture().convertToFormat(QImage::Format_ARGB32), picture.convertToFormat(QImage::Format_ARGB32));
+    }
+
     // Storing a picture again replaces its preview instead of adding one; the
     // preview is a JPEG unless the picture shows transparency, also for a
     // picture of 16 bits a channel with an alpha channel that is opaque.
@@ -262,33 +306,69 @@ private slots:
     {
         const QImage first = patterned(QSize(500, 400), 1);
         const QByteArray once = pictures::fromImage(first);
-        const QByteArray twice = pictures::fromPng(once, first);
-        int previews = 0;
-        for (const auto &chunk : chunks(twice))
-            previews += chunk.first == "thMB" ? 1 : 0;
-        QCOMPARE(previews, 1);
-        QCOMPARE(twice.size(), once.size());
+        const QByteArray twice = pictures::withPreview(once, first, first.size());
+        QCOMPARE(twice, once);
+        QVERIFY(once.endsWith(QByteArray(pictures::kPreviewTrailer)));
         QCOMPARE(decoded(twice), first.convertToFormat(QImage::Format_ARGB32));
+        auto previewBytes = [](const QByteArray &data) {
+            const qsizetype pictureSize = pictures::pictureBytes(data).size();
+            return data.mid(pictureSize, data.size() - pictureSize - 20);
+        };
         // A picture with transparency keeps it in its preview.
         QImage clear(600, 300, QImage::Format_ARGB32);
         clear.fill(QColor(0, 0, 255, 0));
         const QImage preview = pictures::preview(pictures::fromImage(clear));
         QVERIFY(preview.hasAlphaChannel());
         QCOMPARE(qAlpha(preview.pixel(10, 10)), 0);
-        auto previewBytes = [](const QByteArray &png) {
-            for (const auto &chunk : chunks(png)) {
-                if (chunk.first == "thMB")
-                    return chunk.second;
-            }
-            return QByteArray();
-        };
         QVERIFY(previewBytes(pictures::fromImage(clear)).startsWith(kSignature));
         const QImage deep = patterned(QSize(700, 500), 2).convertToFormat(QImage::Format_RGBA64);
         const QByteArray deepPng = plainPng(deep);
-        const QByteArray stored = pictures::fromPng(deepPng, QImage::fromData(deepPng));
+        const QByteArray stored = pictures::withPreview(deepPng, QImage::fromData(deepPng), deep.size());
         QVERIFY(previewBytes(stored).startsWith("\xFF\xD8")); // JPEG
         QVERIFY(previewBytes(stored).size() < 100 * 1024);
+        QCOMPARE(pictures::pictureBytes(stored), deepPng);
         QCOMPARE(QImage::fromData(stored), QImage::fromData(deepPng)); // 16 bits a channel, kept
+        // A preview too short to be one, or a count past the start: no preview.
+        QByteArray forged = deepPng + QByteArray("\xff\xff\xff\xff", 4) + pictures::kPreviewTrailer;
+        QVERIFY(pictures::preview(forged).isNull());
+        QCOMPARE(pictures::pictureBytes(forged), forged);
+    }
+
+    // Camera pictures far above Qt's default limit of 128 MB are taken and
+    // shown; a picture no memory can hold has its own message.
+    void cameraPictures_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("6000 x 6000 PNG") << "png" << QSize(6000, 6000);
+        QTest::newRow("45 MP JPEG") << "jpg" << QSize(8256, 5504);
+    }
+    void cameraPictures()
+    {
+        QFETCH(QString, format);
+        QFETCH(QSize, size);
+        QString path;
+        {
+            QImage image(size, QImage::Format_RGB32);
+            QPainter painter(&image);
+            QLinearGradient gradient(0, 0, size.width(), size.height());
+            gradient.setColorAt(0, QColor(40, 60, 120));
+            gradient.setColorAt(1, QColor(230, 190, 90));
+            painter.fillRect(image.rect(), gradient);
+            painter.end();
+            path = writeFile("camera." + format, encodedAs(image, format == "png" ? "PNG" : "JPEG", 90));
+        }
+        f->openAll();
+        bind();
+        box->loadFromFile(path);
+        QCOMPARE(box->pictureSize(), size);
+        QVERIFY(near(box->shownImage().pixelColor(0, 0), QColor(40, 60, 120)));
+        f->mont.post();
+        const QByteArray stored = f->mont.fieldBlob("Billede");
+        QCOMPARE(pictures::pictureBytes(stored), fileBytes(path));
+        QCOMPARE(pictures::size(stored), size);
+        QVERIFY(!pictures::preview(stored).isNull());
+        QCOMPARE(box->picture().size(), size);
     }
 
     // Moving to a record with a large picture shows its preview at once, and
@@ -395,20 +475,37 @@ private slots:
                  patterned(QSize(1200, 900), 10).convertToFormat(QImage::Format_ARGB32));
     }
 
-    // A file that cannot be read as a picture: the error without a cursor
-    // name, and nothing changes, neither the record nor the picture shown.
+    // A file that cannot be read as a picture, or must not be read: the
+    // error without a cursor name, and nothing changes, neither the record
+    // nor the picture shown. A damaged file is refused whatever its type; a
+    // pipe, a folder or a file larger than a picture can be is refused before
+    // it is read.
     void unreadableFilesChangeNothing_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("missing") << "missing";
-        QTest::newRow("not a picture") << "text";
-        QTest::newRow("empty") << "empty";
-        QTest::newRow("truncated PNG") << "truncated";
-        QTest::newRow("damaged bitmap") << "bitmap";
+        QTest::addColumn<QString>("message");
+        const QString notValid = "Bitmap image is not valid.";
+        const QString notAFile = "This is not an ordinary file and cannot be read as a picture.";
+        QTest::newRow("missing") << "missing" << notValid;
+        QTest::newRow("not a picture") << "text" << notValid;
+        QTest::newRow("empty") << "empty" << notValid;
+        QTest::newRow("truncated PNG") << "truncated" << notValid;
+        QTest::newRow("bitmap cut in its header") << "bitmap" << notValid;
+        QTest::newRow("bitmap cut short") << "cut bitmap" << notValid;
+        QTest::newRow("bitmap cut short, named .png") << "cut bitmap as png" << notValid;
+        QTest::newRow("JPEG cut short") << "cut jpeg" << notValid;
+        QTest::newRow("named pipe") << "fifo" << notAFile;
+        QTest::newRow("folder") << "folder" << notAFile;
+        QTest::newRow("device") << "device" << notAFile;
+        QTest::newRow("sparse 600 MB file") << "huge"
+                                            << "The file is too large to be a picture.";
+        QTest::newRow("PNG of 40000 x 40000") << "giant"
+                                              << "The picture is too large: 40000 \u00d7 40000 pixels.";
     }
     void unreadableFilesChangeNothing()
     {
         QFETCH(QString, kind);
+        QFETCH(QString, message);
         QString path = f->dir.filePath("missing.png");
         if (kind == "text") {
             path = writeFile("notes.bmp", "Mønter fra Danmark\n");
@@ -418,22 +515,48 @@ private slots:
             const QByteArray png = plainPng(patterned(QSize(300, 300), 2));
             path = writeFile("half.png", png.left(png.size() / 2));
         } else if (kind == "bitmap") {
-            QByteArray bmp;
-            QBuffer buffer(&bmp);
-            buffer.open(QIODevice::WriteOnly);
-            patterned(QSize(64, 64), 2).save(&buffer, "BMP");
-            bmp.truncate(20); // within its header
-            path = writeFile("cut.bmp", bmp);
+            path = writeFile("cut.bmp", encodedAs(patterned(QSize(64, 64), 2), "BMP").left(20));
+        } else if (kind == "cut bitmap" || kind == "cut bitmap as png") {
+            const QByteArray bmp = encodedAs(patterned(QSize(200, 100), 2), "BMP"); // 60,054 bytes
+            path = writeFile(kind == "cut bitmap" ? "cut.bmp" : "cut.png", bmp.left(15000));
+        } else if (kind == "cut jpeg") {
+            const QByteArray jpeg = encodedAs(patterned(QSize(300, 300), 2), "JPEG", 90);
+            path = writeFile("cut.jpg", jpeg.left(jpeg.size() / 2));
+        } else if (kind == "fifo") {
+            path = f->dir.filePath("pipe.bmp");
+            QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == "folder") {
+            path = f->dir.filePath("folder.bmp");
+            QVERIFY(QDir().mkpath(path));
+        } else if (kind == "device") {
+            path = "/dev/zero";
+        } else if (kind == "huge") {
+            path = f->dir.filePath("huge.bmp");
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(qint64(600) * 1024 * 1024)); // sparse: takes no disk
+        } else if (kind == "giant") {
+            // A PNG header that announces 40000 x 40000 pixels, 6.4 GB decoded.
+            QByteArray header(13, '\0');
+            qToBigEndian<quint32>(40000, header.data());
+            qToBigEndian<quint32>(40000, header.data() + 4);
+            header[8] = 8; // bits a channel
+            header[9] = 6; // RGBA
+            path = writeFile("giant.png", kSignature + pngChunk("IHDR", header) + pngChunk("IDAT", QByteArray(64, 'x'))
+                                              + pngChunk("IEND", {}));
         }
         storePictures({pictures::fromImage(solid(QSize(20, 20), Qt::blue))});
         f->openAll();
         bind();
-        try {
-            box->loadFromFile(path);
-            QFAIL("the file was taken");
-        } catch (const Error &e) {
-            QCOMPARE(e.source(), QString());
-            QCOMPARE(e.displayText(), QString("Bitmap image is not valid."));
+        // Loading the same file again gives the same answer each time.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                box->loadFromFile(path);
+                QFAIL("the file was taken");
+            } catch (const Error &e) {
+                QCOMPARE(e.source(), QString());
+                QCOMPARE(e.displayText(), message);
+            }
         }
         QCOMPARE(f->mont.state(), State::Browse);
         QVERIFY(!box->isModified());
@@ -445,6 +568,67 @@ private slots:
         QCOMPARE(f->mont.state(), State::Edit);
         QCOMPARE(f->mont.fieldText("Motiv"), QString("Løve"));
         QVERIFY(near(box->shownImage().pixelColor(1, 1), Qt::blue));
+    }
+
+    // The reader on its own, as another part of the program or a fuzzer
+    // calls it: damaged data never gives a picture, and nothing escapes.
+    void readerRefusesDamagedData()
+    {
+        const QByteArray jpeg = encodedAs(patterned(QSize(200, 150), 6), "JPEG", 90);
+        const QByteArray bmp = encodedAs(patterned(QSize(200, 150), 6), "BMP");
+        const QByteArray png = plainPng(patterned(QSize(200, 150), 6));
+        // A PNG cut within its closing chunk still holds every pixel; the
+        // other types lose pixels with their last bytes.
+        for (const QByteArray &whole : {jpeg, bmp, png}) {
+            QVERIFY(pictures::readBytes(whole, QSize(81, 81)).error.isEmpty());
+            const qsizetype last = whole == png ? whole.size() - 20 : whole.size() - 3;
+            for (const qsizetype cut : {qsizetype(30), whole.size() / 3, whole.size() * 9 / 10, last}) {
+                const pictures::LoadedFile read = pictures::readBytes(whole.left(cut), QSize(81, 81));
+                QVERIFY2(!read.error.isEmpty(), qPrintable(QString::number(cut)));
+                QVERIFY(read.stored.isEmpty());
+            }
+        }
+    }
+
+    // A long read can be cancelled: Esc, or closing the window, ends the
+    // wait; nothing changes, and a window asked to close closes afterwards.
+    void longReadCanBeCancelled_data()
+    {
+        QTest::addColumn<bool>("byClosing");
+        QTest::newRow("Esc") << false;
+        QTest::newRow("close box") << true;
+    }
+    void longReadCanBeCancelled()
+    {
+        QFETCH(bool, byClosing);
+        const QString path = f->dir.filePath("slow.bmp");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(qint64(500) * 1024 * 1024)); // sparse, under the limit
+        }
+        storePictures({pictures::fromImage(solid(QSize(20, 20), Qt::blue))});
+        f->openAll();
+        bind();
+        QApplication::setActiveWindow(window.get());
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QTimer::singleShot(0, [&] {
+            if (byClosing)
+                window->close();
+            else
+                QTest::keyClick(window.get(), Qt::Key_Escape);
+        });
+        box->loadFromFile(path); // returns without an error
+        QCOMPARE(f->mont.state(), State::Browse);
+        QVERIFY(!box->isModified());
+        QVERIFY(near(box->shownImage().pixelColor(1, 1), Qt::blue));
+        if (byClosing) {
+            QVERIFY(window->isVisible()); // not while the handler ran
+            QTRY_VERIFY(!window->isVisible());
+        } else {
+            QCoreApplication::processEvents();
+            QVERIFY(window->isVisible());
+        }
     }
 };
 

@@ -221,6 +221,35 @@ private slots:
         QCOMPARE(answers.fileRequests.at(1).folder, QString("/tmp"));
     }
 
+    // Qt's own dialog texts speak the program's language: Danish at start,
+    // then each language of the language menu; English needs no translation.
+    // (Qt's Swedish catalogue is an older, partial one; Norwegian takes
+    // Nynorsk, as Qt has no Bokmål.)
+    void standardDialogsSpeakTheLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("open");
+        QTest::newRow("Danish") << "da"
+                                << "Åbn";
+        QTest::newRow("English") << "en"
+                                 << "Open";
+        QTest::newRow("Norwegian") << "nb"
+                                   << "Opna";
+        QTest::newRow("Swedish") << "sv"
+                                 << "Öppna";
+        QTest::newRow("German") << "de"
+                                << "Öffnen";
+    }
+    void standardDialogsSpeakTheLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, open);
+        QVERIFY(orv::ctl::setStandardDialogLanguage(language));
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Open"), open);
+        QVERIFY(orv::ctl::setStandardDialogLanguage("en"));
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Open"), QString("Open"));
+    }
+
     void answererUninstallsItself()
     {
         {

@@ -313,7 +313,17 @@ private slots:
         // Hent, cancelled: editing, nothing loaded.
         m_form->SpeedButton15->click();
         QCOMPARE(m_answers->fileRequests.size(), 1);
-        QCOMPARE(m_answers->fileRequests.at(0).filter, QString("Billeder (*.bmp)"));
+        // The design's bitmaps, and every picture type the program reads,
+        // chosen when the dialog opens.
+        const orv::ctl::FileRequest request = m_answers->fileRequests.at(0);
+        QVERIFY2(request.filter.startsWith("Billeder (*.bmp);;Alle billeder (*."), qPrintable(request.filter));
+        QCOMPARE(request.filter.count(";;"), 1);
+        QVERIFY(request.selectedFilter.startsWith("Alle billeder ("));
+        QVERIFY(request.filter.endsWith(request.selectedFilter));
+        for (const char *type : {"*.bmp", "*.jpg", "*.jpeg", "*.png", "*.gif"})
+            QVERIFY2(request.selectedFilter.contains(QString(" ") + type)
+                         || request.selectedFilter.contains(QString("(") + type),
+                     type);
         QCOMPARE(m_dm->MontTable.state(), TableCursor::State::Edit);
         QVERIFY(m_form->DBImage1->picture().isNull());
         // Hent the reverse, then Gem under the obverse saves it.

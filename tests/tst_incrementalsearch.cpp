@@ -170,6 +170,15 @@ private slots:
         QVERIFY(m_findPtr->findNext());
         m_findPtr->SearchField = "Regent";
         QVERIFY_THROWS_EXCEPTION(orv::Error, m_findPtr->findNext());
+        // A key longer than the 255 characters compared: its first 255 are
+        // remembered, and find next compares those.
+        m_findPtr->SearchKey = QString(300, QLatin1Char('x'));
+        QVERIFY(!m_findPtr->search());
+        QVERIFY(!m_findPtr->findNext()); // not found, but no complaint
+        m_findPtr->SearchKey = QString(255, QLatin1Char('x')) + "y";
+        QVERIFY(!m_findPtr->findNext()); // the same first 255: the same search
+        m_findPtr->SearchKey = QString(254, QLatin1Char('x'));
+        QVERIFY_THROWS_EXCEPTION(orv::Error, m_findPtr->findNext());
     }
 
     void onlyTheSelectionIsSearched()

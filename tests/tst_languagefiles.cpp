@@ -293,6 +293,9 @@ private slots:
 
         QCOMPARE(form.QLanguageSource1->activeIndex(), language);
         QCOMPARE(checkedLanguage(form), language);
+        // Qt's own dialog texts follow: "Open" in the file dialog.
+        const char *const open[] = {"Open", "Opna", "Öppna", "Öffnen"};
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Open"), QString::fromUtf8(open[language]));
         QCOMPARE(form.Sproget->text(), form.QLanguageSource1->languageName(language));
 
         // The file's texts are the window's texts.
@@ -315,6 +318,7 @@ private slots:
         QCOMPARE(form.QLanguageSource1->activeIndex(), -1);
         QCOMPARE(checkedLanguage(form), -1);
         QCOMPARE(form.Sproget->text(), QString("Dansk"));
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Open"), QString("Åbn"));
         QVERIFY(form.QFormLocalizer1->snapshot().isEmpty());
         for (const orv::lang::LanguageEntry &text : danish)
             QCOMPARE(form.QFormLocalizer1->presentText(text.key), orv::lang::decodeLanguageValue(text.value));

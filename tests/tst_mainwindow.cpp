@@ -507,8 +507,9 @@ private slots:
         QVERIFY(m_form->DBEdit10->isReadOnly());
         QCOMPARE(m_form->DBImage1->palette().color(QPalette::Window), QColor(192, 192, 192));
         QCOMPARE(m_form->Find->palette().color(QPalette::Base), QColor(Qt::white));
-        QCOMPARE(m_form->OpenDialog1->Filter, QString("Billeder (*.bmp)|*.bmp"));
-        QCOMPARE(m_form->OpenDialog1->dialogFilter(), QString("Billeder (*.bmp)"));
+        QVERIFY(m_form->OpenDialog1->Filter.startsWith("Billeder (*.bmp)|*.bmp|Alle billeder|*."));
+        QVERIFY(m_form->OpenDialog1->dialogFilter().startsWith("Billeder (*.bmp);;Alle billeder (*."));
+        QCOMPARE(m_form->OpenDialog1->FilterIndex, 2);
         QVERIFY(!m_form->DBText2->autoSize());
         QVERIFY(m_form->DBText7->autoSize());
         // Speed buttons never take the focus; the ones on "Lande" are flat.
@@ -683,6 +684,17 @@ private slots:
         QCOMPARE(b->isChecked(), down);
         QVERIFY(b->text().isEmpty() || b->toolButtonStyle() == Qt::ToolButtonIconOnly);
         QCOMPARE(b->icon().pixmap(16, 16).toImage(), form.ImageList1->icon(image).pixmap(16, 16).toImage());
+        // A screen reader meets a push button, pressed or not, named by its hint.
+        QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(b);
+        QVERIFY(spoken);
+        QCOMPARE(spoken->role(), QAccessible::Button);
+        QVERIFY(!spoken->state().checkable);
+        QCOMPARE(bool(spoken->state().pressed), down);
+        QCOMPARE(spoken->text(QAccessible::Name), hint);
+        QVERIFY(spoken->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        b->setChecked(!down);
+        QCOMPARE(bool(spoken->state().pressed), !down);
+        b->setChecked(down);
         // A click never toggles the pressed state by itself (without a data
         // module the selection handlers leave it alone).
         if (!name.endsWith("IndexBtn") && name != "ToolButton9") {

@@ -305,35 +305,35 @@ private slots:
         QTest::addColumn<int>("width");
         QTest::addColumn<QString>("otherColumns"); // keys the row needs besides the field
         QTest::newRow("MontLand.Land") << "MontLand"
-                                       << "Land" << 30 << "";
+                                       << "Land" << 60 << "";
         QTest::newRow("MontLand.Enhed1") << "MontLand"
-                                         << "Enhed1" << 20 << "Land";
+                                         << "Enhed1" << 30 << "Land";
         QTest::newRow("MontLand.Enhed2") << "MontLand"
-                                         << "Enhed2" << 20 << "Land";
+                                         << "Enhed2" << 30 << "Land";
         QTest::newRow("MontRege.Land") << "MontRege"
-                                       << "Land" << 30 << "Regent";
+                                       << "Land" << 60 << "Regent";
         QTest::newRow("MontRege.Regent") << "MontRege"
-                                         << "Regent" << 40 << "Land";
+                                         << "Regent" << 60 << "Land";
         QTest::newRow("MontLege.Legering") << "MontLege"
-                                           << "Legering" << 30 << "";
+                                           << "Legering" << 60 << "";
         QTest::newRow("MontReg.Land") << "MontReg"
-                                      << "Land" << 30 << "";
+                                      << "Land" << 60 << "";
         QTest::newRow("MontReg.Regent") << "MontReg"
-                                        << "Regent" << 40 << "";
+                                        << "Regent" << 60 << "";
         QTest::newRow("MontReg.Legering") << "MontReg"
-                                          << "Legering" << 30 << "";
+                                          << "Legering" << 60 << "";
         QTest::newRow("MontReg.Jubilaeum") << "MontReg"
                                            << "Jubilaeum" << 3 << "";
         QTest::newRow("MontReg.Paalydende1") << "MontReg"
-                                             << "Paalydende1" << 10 << "";
+                                             << "Paalydende1" << 20 << "";
         QTest::newRow("MontReg.Paalydende2") << "MontReg"
-                                             << "Paalydende2" << 10 << "";
+                                             << "Paalydende2" << 20 << "";
         QTest::newRow("MontReg.Vaerdi1") << "MontReg"
                                          << "Vaerdi1" << 2 << "";
         QTest::newRow("MontReg.Version") << "MontReg"
-                                         << "Version" << 40 << "";
+                                         << "Version" << 60 << "";
         QTest::newRow("MontReg.Motiv") << "MontReg"
-                                       << "Motiv" << 60 << "";
+                                       << "Motiv" << 120 << "";
     }
 
     void fieldWidths()
@@ -348,9 +348,111 @@ private slots:
         const QString params = otherColumns.isEmpty() ? QStringLiteral("?1") : QStringLiteral("?1, 'x'");
         const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns, params);
 
+        QCOMPARE(orv::collection::textWidth(table, field), width);
         QVERIFY2(db.exec(insert, {QString(width, QChar(u'ø'))}), qPrintable(db.lastError()));
         QVERIFY(!db.exec(insert, {QString(width + 1, QChar(u'a'))}));
         QVERIFY2(db.lastError().contains(QLatin1String("CHECK")), qPrintable(db.lastError()));
+    }
+
+    // A collection made by the first table definitions (its files carry no
+    // version) opens with today's widths: every row, every byte of it, kept;
+    // the indexes back; the version set; a second upgrade changes nothing. A
+    // failing upgrade leaves the file as it was.
+    void upgradesEarlierCollection()
+    {
+        QVERIFY(QDir().mkpath(m_folder));
+        // The definitions as the first version of the program wrote them.
+        const QList<std::pair<QString, QString>> earlier = {
+            {"Config.DB", "CREATE TABLE Config (H_Main INTEGER, W_Main INTEGER, Sprog INTEGER);"
+                          "INSERT INTO Config VALUES (700, 900, 2);"},
+            {"MontLand.DB", "CREATE TABLE MontLand (Land VARCHAR(30) CHECK (length(Land) <= 30) PRIMARY KEY, "
+                            "Enhed1 VARCHAR(20) CHECK (length(Enhed1) <= 20), Enhed2 VARCHAR(20) CHECK "
+                            "(length(Enhed2) <= 20), Notater TEXT);"
+                            "CREATE INDEX PrimaryOrder ON MontLand (Land COLLATE DANISH);"
+                            "INSERT INTO MontLand VALUES ('Danmark', 'Krone', 'Øre', 'Noter om mønter');"
+                            "INSERT INTO MontLand VALUES ('Sydafrikanske Republik 123456', 'Rand', 'Cent', NULL);"},
+            {"MontRege.DB", "CREATE TABLE MontRege (Land VARCHAR(30) CHECK (length(Land) <= 30), Regent VARCHAR(40) "
+                            "CHECK (length(Regent) <= 40), PRIMARY KEY (Land, Regent));"
+                            "CREATE INDEX PrimaryOrder ON MontRege (Land COLLATE DANISH, Regent COLLATE DANISH);"
+                            "INSERT INTO MontRege VALUES ('Danmark', 'Christian IX');"},
+            {"MontLege.DB", "CREATE TABLE MontLege (Legering VARCHAR(30) CHECK (length(Legering) <= 30) PRIMARY KEY);"
+                            "CREATE INDEX PrimaryOrder ON MontLege (Legering COLLATE DANISH);"
+                            "INSERT INTO MontLege VALUES ('Sølv');"},
+            {"MontReg.DB",
+             "CREATE TABLE MontReg (Regnr INTEGER PRIMARY KEY, Land VARCHAR(30) CHECK (length(Land) <= 30), Aarstal "
+             "INTEGER, Regent VARCHAR(40) CHECK (length(Regent) <= 40), Legering VARCHAR(30) CHECK (length(Legering) "
+             "<= 30), Jubilaeum VARCHAR(3) CHECK (length(Jubilaeum) <= 3), Antal INTEGER, Paalydende1 VARCHAR(10) "
+             "CHECK (length(Paalydende1) <= 10), Paalydende2 VARCHAR(10) CHECK (length(Paalydende2) <= 10), Vaerdi1 "
+             "VARCHAR(2) CHECK (length(Vaerdi1) <= 2), Version VARCHAR(40) CHECK (length(Version) <= 40), Motiv "
+             "VARCHAR(60) CHECK (length(Motiv) <= 60), Notater1 TEXT, Billede BLOB, Billede2 BLOB);"
+             "CREATE INDEX IndexLand ON MontReg (Land COLLATE DANISH, Regnr, Jubilaeum);"
+             "CREATE INDEX IndexRegent ON MontReg (Regent COLLATE DANISH, Regnr, Jubilaeum);"
+             "CREATE INDEX IndexAar ON MontReg (Aarstal, Regnr, Jubilaeum);"
+             "CREATE INDEX IndexLeger ON MontReg (Legering COLLATE DANISH, Regnr, Jubilaeum);"
+             "CREATE INDEX MontRegLand ON MontReg (Land);"
+             "CREATE INDEX MontRegRegent ON MontReg (Regent);"
+             "CREATE INDEX MontRegLegering ON MontReg (Legering);"
+             "INSERT INTO MontReg VALUES (1, 'Danmark', 1875, 'Christian IX', 'Sølv', 'Nej', 2, '1/2', '50', '1+', "
+             "'v1', 'Løve', 'Bemærkning', x'89504e470d0a1a0a00ff', NULL);"
+             "INSERT INTO MontReg VALUES (2, 'Danmark', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
+             "NULL, NULL, x'ffd8ffe000');"},
+        };
+        auto everything = [this](const QString &file) {
+            SqliteFile db(tablePath(m_folder, file));
+            const QString table = QFileInfo(file).completeBaseName();
+            QStringList out;
+            for (const QVariantList &row : db.rows(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table))) {
+                for (const QVariant &value : row)
+                    out << (value.isNull() ? QStringLiteral("NULL") : QString::fromLatin1(value.toByteArray().toHex()));
+            }
+            return out;
+        };
+        QHash<QString, QStringList> before;
+        for (const auto &[file, sql] : earlier) {
+            orv::db::Connection::create(tablePath(m_folder, file))->exec(sql);
+            before[file] = everything(file);
+        }
+        // A failing upgrade: the name the old table steps aside to is taken.
+        {
+            SqliteFile db(tablePath(m_folder, "MontReg.DB"));
+            QVERIFY(db.exec("CREATE TABLE MontReg_earlier (x)"));
+        }
+        QVERIFY_THROWS_EXCEPTION(orv::Error, orv::collection::upgradeCollection(m_folder));
+        {
+            SqliteFile db(tablePath(m_folder, "MontReg.DB"));
+            QCOMPARE(db.rows("PRAGMA user_version").at(0).at(0).toInt(), 0);
+            QVERIFY(db.rows("SELECT sql FROM sqlite_master WHERE name = 'MontReg'")
+                        .at(0)
+                        .at(0)
+                        .toString()
+                        .contains("Motiv VARCHAR(60)"));
+            QVERIFY(db.exec("DROP TABLE MontReg_earlier"));
+        }
+        QCOMPARE(everything("MontReg.DB"), before["MontReg.DB"]);
+
+        orv::collection::upgradeCollection(m_folder);
+        for (const auto &[file, sql] : earlier) {
+            Q_UNUSED(sql);
+            QCOMPARE(everything(file), before[file]);
+            SqliteFile db(tablePath(m_folder, file));
+            QCOMPARE(db.rows("PRAGMA user_version").at(0).at(0).toInt(), orv::collection::kSchemaVersion);
+            QCOMPARE(db.rows("PRAGMA integrity_check").at(0).at(0).toString(), QString("ok"));
+        }
+        // Today's definitions, indexes included, exactly as a new collection has them.
+        QTemporaryDir fresh;
+        orv::collection::createCollection(fresh.path());
+        for (const QString &file : orv::collection::tableFiles()) {
+            const QString schema = "SELECT type, name, sql FROM sqlite_master ORDER BY type, name";
+            QCOMPARE(SqliteFile(tablePath(m_folder, file)).rows(schema),
+                     SqliteFile(tablePath(fresh.path(), file)).rows(schema));
+        }
+        SqliteFile land(tablePath(m_folder, "MontLand.DB"));
+        QVERIFY2(land.exec("INSERT INTO MontLand (Land) VALUES (?1)", {QString("Saint Vincent and the Grenadines")}),
+                 qPrintable(land.lastError()));
+        // Upgraded once: a second run changes nothing.
+        const QStringList upgraded = everything("MontReg.DB");
+        orv::collection::upgradeCollection(m_folder);
+        QCOMPARE(everything("MontReg.DB"), upgraded);
     }
 
     // --- refusing an existing collection ---------------------------------

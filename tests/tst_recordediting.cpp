@@ -17,6 +17,7 @@
 #include "platform/controls/dbradiogroup.h"
 #include "platform/controls/dbtext.h"
 #include "platform/controls/dialogs.h"
+#include "platform/picture/storedpicture.h"
 #include "tests/recordinganswerer.h"
 #include "tests/testsupport.h"
 #include "tests/windowfixture.h"
@@ -179,7 +180,7 @@ private:
     {
         auto conn = orv::db::Connection::open(QDir(m_folder).filePath("MontReg.DB"));
         orv::db::Statement stmt(*conn, QString("UPDATE MontReg SET %1 = ? WHERE Regnr = ?").arg(field));
-        stmt.bind(1, orv::ctl::pictures::fromImage(picture));
+        stmt.bind(1, orv::picture::fromImage(picture));
         stmt.bindInt(2, regnr);
         stmt.step();
     }
@@ -364,12 +365,15 @@ private slots:
         QCOMPARE(m_dm->LandTable.state(), State::Insert);
         QCOMPARE(m_form->DBEdit1->text(), QString("Sverige"));
         QCOMPARE(m_form->DBEdit3->text(), QString("Krona"));
-        const QString longName = "Det Forenede Kongerige Storbritannien";
-        typeInto(m_form->DBEdit1, longName);
-        QCOMPARE(m_form->DBEdit1->text(), longName.left(30));
+        // A real name of 56 characters fits; one longer than 60 is cut there.
+        const QString realName = "The United Kingdom of Great Britain and Northern Ireland";
+        typeInto(m_form->DBEdit1, realName + " (and more)");
+        QCOMPARE(m_form->DBEdit1->text(), (realName + " (and more)").left(60));
+        typeInto(m_form->DBEdit1, realName);
+        QCOMPARE(m_form->DBEdit1->text(), realName);
         m_form->SpeedButton3->click();
         QCOMPARE(m_answers->requests.size(), 1);
-        QCOMPARE(stored("MontLand.DB", "SELECT Enhed1 FROM MontLand WHERE Land = 'Det Forenede Kongerige Storbri'"),
+        QCOMPARE(stored("MontLand.DB", QString("SELECT Enhed1 FROM MontLand WHERE Land = '%1'").arg(realName)),
                  QString("Krona"));
     }
 
@@ -638,7 +642,7 @@ private slots:
         };
         m_form->SpeedButton15->click(); // cancelled
         QCOMPARE(m_answers->fileRequests.size(), 1);
-        QCOMPARE(m_answers->fileRequests.at(0).filter, QString("Billeder (*.bmp)"));
+        QVERIFY(m_answers->fileRequests.at(0).filter.startsWith("Billeder (*.bmp);;Alle billeder ("));
         QCOMPARE(atDialog, State::Insert);
         QCOMPARE(countryAtDialog, QString("Norge"));
         QCOMPARE(m_dm->MontTable.state(), State::Insert); // still, after cancelling
@@ -884,13 +888,15 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<int>("width");
         QTest::newRow("Version") << "DBEdit11"
-                                 << "Version" << 40;
+                                 << "Version" << 60;
         QTest::newRow("Motiv") << "DBEdit12"
-                               << "Motiv" << 60;
+                               << "Motiv" << 120;
         QTest::newRow("Pålydende") << "DBEdit8"
-                                   << "Paalydende1" << 10;
+                                   << "Paalydende1" << 20;
         QTest::newRow("Regent") << "DBEdit5"
-                                << "Regent" << 40;
+                                << "Regent" << 60;
+        QTest::newRow("Legering") << "DBEdit2"
+                                  << "Legering" << 60;
     }
     void textBoxesTakeWhatTheirFieldsHold()
     {
@@ -968,6 +974,31 @@ private slots:
         QCOMPARE(m_dm->LegeringTable.state(), State::Browse);
         QCOMPARE(storedInt("MontLege.DB", "SELECT count(*) FROM MontLege"), 3);
         QVERIFY(m_answers->requests.isEmpty());
+    }
+
+    // Closing the window: a new coin record or regent row the user typed
+    // nothing into is abandoned, one with a typed year is saved.
+    void closingAbandonsUntouchedNewRows()
+    {
+        start();
+        clickTab(m_form->TabSheet2);
+        clickButton(m_form->DBNavigator1, DBNavigator::Insert);
+        clickTab(m_form->TabSheet5);
+        clickButton(m_form->DBNavigator2, DBNavigator::Insert);
+        QCOMPARE(m_dm->MontTable.state(), State::Insert);
+        QCOMPARE(m_dm->RegentTable.state(), State::Insert);
+        QVERIFY(m_form->close());
+        QCOMPARE(storedInt("MontReg.DB", "SELECT count(*) FROM MontReg"), 4);
+        QCOMPARE(storedInt("MontRege.DB", "SELECT count(*) FROM MontRege WHERE Regent = ''"), 0);
+        QVERIFY(m_answers->requests.isEmpty());
+
+        m_fx->close(); // the closed window, then its data module
+        start("Danmark");
+        clickTab(m_form->TabSheet2);
+        clickButton(m_form->DBNavigator1, DBNavigator::Insert);
+        typeInto(m_form->DBEdit4, "1925");
+        QVERIFY(m_form->close());
+        QCOMPARE(storedInt("MontReg.DB", "SELECT count(*) FROM MontReg WHERE Aarstal = 1925 AND Land = 'Danmark'"), 1);
     }
 
     // An alloy typed again is refused by its key; the row stays with its text.

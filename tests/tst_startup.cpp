@@ -295,6 +295,13 @@ private slots:
         QVERIFY(answers.requests.at(0).text.startsWith("ConfigTable: Path not found."));
         QVERIFY(m_form->isVisible());
         QCOMPARE(m_form->size(), QSize(1024, 768)); // remaining steps skipped
+        // The tabs still change: the closed cursors show no row, and their
+        // fields read blank.
+        answers.clear();
+        for (QWidget *tab : {m_form->TabSheet2, m_form->TabSheet4, m_form->TabSheet5, m_form->TabSheet1}) {
+            m_form->PageControl1->setCurrentWidget(tab);
+            QVERIFY2(answers.requests.isEmpty(), qPrintable(answers.requests.value(0).text));
+        }
         // Writing the settings fails too, and the program still closes.
         answers.clear();
         QVERIFY(m_form->close());

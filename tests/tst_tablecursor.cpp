@@ -645,6 +645,11 @@ private slots:
             QVERIFY(e.displayText().startsWith("LandTable: "));
         }
         QVERIFY(!land->isOpen());
+        // A cursor that failed to open shows no row: its fields read blank.
+        QCOMPARE(land->fieldText("Land"), QString());
+        QCOMPARE(land->fieldInt("Land"), 0);
+        QVERIFY(land->fieldBlob("Notater").isEmpty());
+        QVERIFY(land->fieldIsNull("Enhed1"));
     }
 
     // Makes a file or folder unwritable, also for the superuser (through the

@@ -256,8 +256,7 @@ private slots:
         const QVariantMap c3 = all.value(10);
         QVERIFY(c3.value("Aarstal").isNull());
         QVERIFY(c3.value("Notater1").toString().contains(QStringLiteral("Årstal: ND")));
-        QCOMPARE(c3.value("Regent").toString(), QString(40, QLatin1Char('R'))); // cut to the field's width
-        QVERIFY(c3.value("Notater1").toString().contains(QStringLiteral("Regent: ") + QString(50, QLatin1Char('R'))));
+        QCOMPARE(c3.value("Regent").toString(), QString(50, QLatin1Char('R'))); // fits the field's 60
         QCOMPARE(c3.value("Vaerdi1").toString(), QStringLiteral("0"));
         QVERIFY(c3.value("Antal").isNull());
 
@@ -277,7 +276,7 @@ private slots:
                  QStringList({"Danmark/Krone/Øre", "Sverige/Krona/Öre"}));
         QCOMPARE(column(data, "MontRege.DB", "SELECT Land || '/' || Regent FROM MontRege ORDER BY 1"),
                  QStringList({"Danmark/Christian IX", "Danmark/Christian VII", "Danmark/Christian X",
-                              "Danmark/" + QString(40, QLatin1Char('R')), "Sverige/Gustaf V"}));
+                              "Danmark/" + QString(50, QLatin1Char('R')), "Sverige/Gustaf V"}));
         QCOMPARE(column(data, "MontLege.DB", "SELECT Legering FROM MontLege ORDER BY 1"),
                  QStringList({"Kobbernikkel", "Sølv"}));
 
@@ -412,8 +411,8 @@ private slots:
         QTest::newRow("too few fields") << "x.csv" << QByteArray(good + "2,Danmark,1904\r\n")
                                         << "line 3: 3 fields where the first line names 13";
         QTest::newRow("too long") << "x.csv"
-                                  << QByteArray(good + "2,Danmark,1904,,,Nej,1,1,,1,," + QByteArray(61, 'M') + ",\r\n")
-                                  << "line 3, column Motiv: the text is 61 characters long; the field holds 60";
+                                  << QByteArray(good + "2,Danmark,1904,,,Nej,1,1,,1,," + QByteArray(121, 'M') + ",\r\n")
+                                  << "line 3, column Motiv: the text is 121 characters long; the field holds 120";
         QTest::newRow("number twice") << "x.csv" << QByteArray(good + kGoodCoin)
                                       << "the running number 1 is there twice";
         QTest::newRow("no such file") << "missing.csv" << QByteArray() << "does not exist";

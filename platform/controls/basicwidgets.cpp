@@ -2,6 +2,8 @@
 
 #include "platform/controls/dialogs.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QFile>
 #include <QFocusEvent>
@@ -9,6 +11,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QStyleOption>
+#include <QStylePainter>
 
 namespace orv::ctl {
 
@@ -187,9 +190,98 @@ void SpeedButton::setGlyph(const QIcon &glyph)
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 }
 
+void SpeedButton::paintEvent(QPaintEvent *)
+{
+    QStylePainter painter(this);
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    const QString caption = option.text;
+    const QIcon glyph = option.icon;
+    const QSize glyphSize = glyph.isNull() ? QSize(0, 0) : option.iconSize;
+    option.text.clear();
+    option.icon = QIcon();
+    painter.drawComplexControl(QStyle::CC_ToolButton, option);
+    if (caption.isEmpty() && glyph.isNull())
+        return;
+    QRect area = rect().adjusted(2, 2, -2, -2);
+    if (option.state & (QStyle::State_Sunken | QStyle::State_On))
+        area.translate(style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &option, this),
+                       style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &option, this));
+    const int gap = glyph.isNull() || caption.isEmpty() ? 0 : 4;
+    const int textWidth = caption.isEmpty() ? 0 : fontMetrics().horizontalAdvance(caption);
+    int x = area.left() + (area.width() - (glyphSize.width() + gap + textWidth)) / 2;
+    painter.setClipRect(area);
+    if (!glyph.isNull()) {
+        const QIcon::Mode mode = isEnabled() ? QIcon::Normal : QIcon::Disabled;
+        glyph.paint(&painter, QRect(QPoint(x, area.center().y() - glyphSize.height() / 2 + 1), glyphSize),
+                    Qt::AlignCenter, mode);
+        x += glyphSize.width() + gap;
+    }
+    if (!caption.isEmpty())
+        style()->drawItemText(&painter, QRect(x, area.top(), textWidth, area.height()),
+                              Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, palette(), isEnabled(), caption,
+                              QPalette::ButtonText);
+}
+
+namespace {
+
+// How a screen reader sees a tool bar button: a push button, pressed while
+// its state is set, with the press action.
+class PictureToolButtonAccessible : public QAccessibleWidget
+{
+public:
+    explicit PictureToolButtonAccessible(QWidget *button)
+        : QAccessibleWidget(button, QAccessible::Button)
+    {
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        QString text = QAccessibleWidget::text(kind);
+        if (kind == QAccessible::Name && text.isEmpty())
+            text = widget()->toolTip();
+        return text;
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = false;
+        state.checked = false;
+        state.pressed = button()->isChecked();
+        return state;
+    }
+    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
+    void doAction(const QString &action) override
+    {
+        if (action == pressAction()) {
+            if (widget()->isEnabled())
+                button()->click();
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+
+private:
+    QToolButton *button() const { return static_cast<QToolButton *>(widget()); }
+};
+
+QAccessibleInterface *pictureToolButtonAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("orv::ctl::PictureToolButton") && object && object->isWidgetType())
+        return new PictureToolButtonAccessible(static_cast<QWidget *>(object));
+    return nullptr;
+}
+
+} // namespace
+
 PictureToolButton::PictureToolButton(QWidget *parent)
     : QToolButton(parent)
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(pictureToolButtonAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
     setCheckable(true);
     setFocusPolicy(Qt::NoFocus);
     setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -327,7 +419,9 @@ QString OpenFileDialog::dialogFilter() const
 
 bool OpenFileDialog::execute()
 {
-    const QString chosen = openFile(QString(), dialogFilter());
+    const QStringList entries = dialogFilter().split(QStringLiteral(";;"));
+    const QString chosen = openFile(QString(), entries.join(QStringLiteral(";;")), QString(),
+                                    entries.value(FilterIndex - 1, entries.value(0)));
     if (chosen.isEmpty())
         return false;
     FileName = chosen;

@@ -104,11 +104,17 @@ public:
     void setFlat(bool on) { setAutoRaise(on); }
     bool isFlat() const { return autoRaise(); }
     void setGlyph(const QIcon &glyph);
+
+protected:
+    // The caption is never shortened: a button too narrow for it cuts it at
+    // its edges, the glyph and caption centred together.
+    void paintEvent(QPaintEvent *event) override;
 };
 
 // A tool bar button showing a picture only. Its pressed state is set by the
 // program (setChecked); a click runs the button's handler but never changes
-// the state.
+// the state. To a screen reader it is a push button, pressed or not pressed
+// (never a check box): the user does not toggle it.
 class PictureToolButton : public QToolButton
 {
     Q_OBJECT
@@ -203,6 +209,7 @@ public:
     explicit OpenFileDialog(QObject *parent = nullptr);
 
     QString Filter;
+    int FilterIndex = 1; // the entry of Filter chosen when the dialog opens, from 1
     QString FileName;
 
     // Shows the dialog; true when a file was chosen (then in FileName).

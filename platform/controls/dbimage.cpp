@@ -4,220 +4,33 @@
 #include "platform/controls/fieldlink.h"
 #include "platform/db/error.h"
 #include "platform/db/tablecursor.h"
+#include "platform/picture/storedpicture.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QClipboard>
 #include <QEventLoop>
-#include <QFile>
 #include <QFocusEvent>
 #include <QFutureWatcher>
-#include <QImageReader>
-#include <QImageWriter>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
 #include <QPointer>
-#include <QPromise>
 #include <QStyleOptionFocusRect>
-#include <QThreadPool>
-#include <QtEndian>
 
-#include <algorithm>
-#include <array>
+#include <atomic>
 #include <memory>
+#include <optional>
 
 namespace orv::ctl {
 
 namespace {
 
-// ---------------------------------------------------------------- PNG chunks
-
-const QByteArray kPngSignature("\x89PNG\r\n\x1a\n", 8);
-// Ancillary, private, unsafe to copy: an editor that changes the image drops it.
-const QByteArray kPreviewChunk("thMB");
-
-// A picture up to this many pixels is decoded at once; a larger one without a
-// preview in the background.
-constexpr qint64 kDecodeAtOncePixels = 640 * 640;
-
-quint32 crc32(const char *data, qsizetype size, quint32 crc)
-{
-    static const std::array<quint32, 256> table = [] {
-        std::array<quint32, 256> t{};
-        for (quint32 n = 0; n < 256; ++n) {
-            quint32 c = n;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    crc = ~crc;
-    for (qsizetype i = 0; i < size; ++i)
-        crc = table[(crc ^ quint8(data[i])) & 0xFF] ^ (crc >> 8);
-    return ~crc;
-}
-
-struct Chunk
-{
-    qsizetype offset = 0; // of its length field
-    qsizetype dataSize = 0;
-    QByteArrayView type;
-    qsizetype end() const { return offset + 12 + dataSize; }
-};
-
-// Walks the chunks of PNG data. `visit` returns false to stop. False when the
-// data is not PNG or a chunk runs past the end.
-template<typename Visit>
-bool walkChunks(const QByteArray &png, Visit visit)
-{
-    if (!png.startsWith(kPngSignature))
-        return false;
-    qsizetype pos = kPngSignature.size();
-    while (pos + 12 <= png.size()) {
-        Chunk chunk;
-        chunk.offset = pos;
-        chunk.dataSize = qFromBigEndian<quint32>(png.constData() + pos);
-        chunk.type = QByteArrayView(png.constData() + pos + 4, 4);
-        if (chunk.end() > png.size())
-            return false;
-        if (!visit(chunk))
-            return true;
-        if (chunk.type == "IEND")
-            return true;
-        pos = chunk.end();
-    }
-    return false;
-}
-
-QByteArray chunkBytes(const QByteArray &type, const QByteArray &data)
-{
-    QByteArray out(4, Qt::Uninitialized);
-    qToBigEndian<quint32>(quint32(data.size()), out.data());
-    out += type;
-    out += data;
-    const quint32 crc = crc32(out.constData() + 4, out.size() - 4, 0);
-    QByteArray tail(4, Qt::Uninitialized);
-    qToBigEndian<quint32>(crc, tail.data());
-    return out + tail;
-}
-
-bool largerThanPreview(const QSize &size)
-{
-    return size.width() > pictures::kPreviewSide || size.height() > pictures::kPreviewSide;
-}
-
-// The picture is drawn stretched to its box, so a reduced copy need not keep
-// its proportions: each side is reduced to the bound on its own.
-QImage reduced(const QImage &picture, const QSize &bound)
-{
-    const QSize size = picture.size().boundedTo(bound);
-    if (size == picture.size())
-        return picture;
-    return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-}
-
-QImage makePreview(const QImage &picture)
-{
-    return reduced(picture, QSize(pictures::kPreviewSide, pictures::kPreviewSide));
-}
-
-QByteArray encoded(const QImage &picture, const char *format, int quality)
-{
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    writer.setQuality(quality);
-    if (!writer.write(picture))
-        return {};
-    return data;
-}
-
-// The PNG with its preview chunks replaced by one holding `preview`, right
-// after the header. Unchanged when its chunks cannot be walked.
-QByteArray withPreview(const QByteArray &png, const QImage &preview)
-{
-    QByteArray previewData;
-    if (!preview.isNull()) {
-        // The preview only serves the eye: 8 bits a channel, and JPEG unless
-        // it shows transparency.
-        const QImage argb = preview.convertToFormat(QImage::Format_ARGB32);
-        bool opaque = true;
-        for (int y = 0; opaque && y < argb.height(); ++y) {
-            const auto *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
-            opaque = std::all_of(line, line + argb.width(), [](QRgb p) { return qAlpha(p) == 255; });
-        }
-        previewData
-            = opaque ? encoded(argb.convertToFormat(QImage::Format_RGB32), "JPEG", 85) : encoded(argb, "PNG", 50);
-    }
-    QByteArray out;
-    out.reserve(png.size() + previewData.size() + 12);
-    out += kPngSignature;
-    qsizetype copied = kPngSignature.size();
-    const bool walked = walkChunks(png, [&](const Chunk &chunk) {
-        if (chunk.type != kPreviewChunk)
-            out.append(png.constData() + chunk.offset, chunk.end() - chunk.offset);
-        if (chunk.type == "IHDR" && !previewData.isEmpty())
-            out += chunkBytes(kPreviewChunk, previewData);
-        copied = chunk.end();
-        return true;
-    });
-    if (!walked)
-        return png;
-    out.append(png.constData() + copied, png.size() - copied); // anything after the end, as it was
-    return out;
-}
-
-// Decodes a picture with each side reduced to the bound, as reduced() does.
-QImage decodeWithin(QByteArray data, const QSize &bound)
-{
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize full = reader.size();
-    if (full.isValid() && full.boundedTo(bound) != full)
-        reader.setScaledSize(full.boundedTo(bound));
-    return reader.read();
-}
-
-// The pools the pictures' work runs on: showing, and reading and encoding, so
-// that waiting for the one never waits behind the other.
-QThreadPool *pool(QPointer<QThreadPool> &holder)
-{
-    if (!holder) {
-        holder = new QThreadPool(QCoreApplication::instance());
-        holder->setMaxThreadCount(2);
-    }
-    return holder;
-}
-
-QThreadPool *showingPool()
-{
-    static QPointer<QThreadPool> holder;
-    return pool(holder);
-}
-
-QThreadPool *workPool()
-{
-    static QPointer<QThreadPool> holder;
-    return pool(holder);
-}
-
-template<typename T>
-QFuture<T> startAside(QThreadPool *threads, std::function<T()> work)
-{
-    auto promise = std::make_shared<QPromise<T>>();
-    QFuture<T> future = promise->future();
-    promise->start();
-    threads->start([promise, work = std::move(work)] {
-        if (!promise->isCanceled())
-            promise->addResult(work());
-        promise->finish();
-    });
-    return future;
-}
+using picture::kDecodeAtOncePixels;
+using picture::kPreviewSide;
+using picture::reduced;
+using picture::showingPool;
+using picture::startAside;
+using picture::workPool;
 
 class WaitCursor
 {
@@ -228,10 +41,85 @@ public:
     WaitCursor &operator=(const WaitCursor &) = delete;
 };
 
+// While work runs away from the window's thread, the window keeps painting
+// and answers its user: Esc or a request to close a window ends the wait,
+// every other key and click waits. A window asked to close is closed once the
+// handler that waited has returned.
+class WaitingInput : public QObject
+{
+public:
+    explicit WaitingInput(QEventLoop *loop)
+        : m_loop(loop)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~WaitingInput() override
+    {
+        qApp->removeEventFilter(this);
+        for (const QPointer<QWidget> &window : std::as_const(m_toClose)) {
+            if (window)
+                QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
+        }
+    }
+    WaitingInput(const WaitingInput &) = delete;
+    WaitingInput &operator=(const WaitingInput &) = delete;
+
+    bool cancelled() const { return m_cancelled; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+                cancel();
+            return true;
+        }
+        case QEvent::Close: {
+            auto *widget = qobject_cast<QWidget *>(watched);
+            if (widget && widget->isWindow()) {
+                m_toClose.append(widget);
+                event->ignore();
+                cancel();
+                return true;
+            }
+            return false;
+        }
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::Drop:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    void cancel()
+    {
+        m_cancelled = true;
+        m_loop->quit();
+    }
+
+    QEventLoop *m_loop;
+    bool m_cancelled = false;
+    QList<QPointer<QWidget>> m_toClose;
+};
+
 // Waits for work running away from the window's thread, under the wait
-// cursor; meanwhile the window keeps painting, and the user's input waits.
+// cursor, with the window painting and answering (see WaitingInput). Empty
+// when the user cancelled the wait, or the work gave no result.
 template<typename T>
-T waitFor(QFuture<T> future)
+std::optional<T> waitFor(QFuture<T> future)
 {
     if (!future.isFinished()) {
         WaitCursor wait;
@@ -239,90 +127,21 @@ T waitFor(QFuture<T> future)
         QEventLoop loop;
         QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
         watcher.setFuture(future);
+        WaitingInput input(&loop);
         if (!future.isFinished())
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
+            loop.exec();
+        if (input.cancelled() && !future.isFinished()) {
+            future.cancel();
+            return std::nullopt;
+        }
+        future.waitForFinished();
     }
+    if (future.resultCount() == 0)
+        return std::nullopt;
     return future.result();
 }
 
-struct LoadedFile
-{
-    QImage picture;
-    QByteArray stored; // the field's bytes; empty when still to be encoded
-};
-
-LoadedFile readPictureFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray bytes = file.readAll();
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    const QByteArray format = reader.format(); // known before reading only
-    LoadedFile loaded;
-    loaded.picture = reader.read();
-    if (loaded.picture.isNull())
-        return {};
-    // A PNG file is kept as it is, unless it asks to be shown turned.
-    if (format == "png" && reader.transformation() == QImageIOHandler::TransformationNone)
-        loaded.stored = pictures::fromPng(bytes, loaded.picture);
-    else if (qint64(loaded.picture.width()) * loaded.picture.height() <= kDecodeAtOncePixels)
-        loaded.stored = pictures::fromImage(loaded.picture);
-    return loaded;
-}
-
 } // namespace
-
-// ---------------------------------------------------------------- pictures
-
-namespace pictures {
-
-QByteArray fromImage(const QImage &image)
-{
-    if (image.isNull())
-        return {};
-    // Quality 80 is zlib's fastest level: a large picture is encoded in a
-    // fraction of the time of the default, for a few per cent more bytes.
-    return withPreview(encoded(image, "PNG", 80), largerThanPreview(image.size()) ? makePreview(image) : QImage());
-}
-
-QByteArray fromPng(const QByteArray &png, const QImage &decoded)
-{
-    if (!png.startsWith(kPngSignature))
-        return fromImage(decoded);
-    return withPreview(png, largerThanPreview(decoded.size()) ? makePreview(decoded) : QImage());
-}
-
-QImage preview(const QByteArray &data)
-{
-    QImage found;
-    walkChunks(data, [&](const Chunk &chunk) {
-        if (chunk.type == kPreviewChunk) {
-            found = QImage::fromData(QByteArrayView(data.constData() + chunk.offset + 8, chunk.dataSize).toByteArray());
-            return false;
-        }
-        return chunk.type != "IDAT"; // it comes before the image data
-    });
-    return found;
-}
-
-QSize size(const QByteArray &data)
-{
-    if (data.isEmpty())
-        return {};
-    if (data.startsWith(kPngSignature) && data.size() >= 24)
-        return QSize(int(qFromBigEndian<quint32>(data.constData() + 16)),
-                     int(qFromBigEndian<quint32>(data.constData() + 20)));
-    QByteArray copy = data;
-    QBuffer buffer(&copy);
-    buffer.open(QIODevice::ReadOnly);
-    return QImageReader(&buffer).size();
-}
-
-} // namespace pictures
 
 // ---------------------------------------------------------------- DBImage
 
@@ -381,13 +200,13 @@ QImage DBImage::picture() const
 {
     if (!m_full.isNull() || m_data.isEmpty())
         return m_full;
-    return QImage::fromData(m_data);
+    return picture::decode(m_data);
 }
 
 QSize DBImage::displayBound() const
 {
     const QSize box = contentsRect().size();
-    return QSize(qMax(box.width(), pictures::kPreviewSide), qMax(box.height(), pictures::kPreviewSide));
+    return QSize(qMax(box.width(), kPreviewSide), qMax(box.height(), kPreviewSide));
 }
 
 void DBImage::showField()
@@ -413,9 +232,9 @@ void DBImage::showData(const QByteArray &data)
     m_data = data;
     m_shown = QImage();
     m_scaled = QPixmap();
-    m_size = pictures::size(data);
+    m_size = picture::size(data);
     if (!data.isEmpty()) {
-        const QImage preview = pictures::preview(data);
+        const QImage preview = picture::preview(data);
         if (!preview.isNull()) {
             m_shown = preview;
             const QSize box = contentsRect().size();
@@ -423,7 +242,7 @@ void DBImage::showData(const QByteArray &data)
                 && (m_size.width() > preview.width() || m_size.height() > preview.height()))
                 decodeAside(data); // a box larger than the preview: the picture itself, when ready
         } else if (m_size.isValid() && qint64(m_size.width()) * m_size.height() <= kDecodeAtOncePixels) {
-            m_shown = decodeWithin(data, displayBound());
+            m_shown = picture::decodeWithin(data, displayBound());
         } else {
             decodeAside(data);
         }
@@ -449,7 +268,7 @@ void DBImage::decodeAside(const QByteArray &data)
             update();
         }
     });
-    watcher->setFuture(startAside<QImage>(showingPool(), [data, bound] { return decodeWithin(data, bound); }));
+    watcher->setFuture(startAside<QImage>(showingPool(), [data, bound] { return picture::decodeWithin(data, bound); }));
 }
 
 void DBImage::stopDecoding()
@@ -477,9 +296,9 @@ void DBImage::takePicture(const QImage &picture, const QByteArray &stored)
     m_encoding = QFuture<QByteArray>();
     if (!picture.isNull() && stored.isEmpty()) {
         if (qint64(picture.width()) * picture.height() <= kDecodeAtOncePixels)
-            m_data = pictures::fromImage(picture);
+            m_data = picture::fromImage(picture);
         else
-            m_encoding = startAside<QByteArray>(workPool(), [picture] { return pictures::fromImage(picture); });
+            m_encoding = startAside<QByteArray>(workPool(), [picture] { return picture::fromImage(picture); });
     }
     m_shown = reduced(picture, displayBound());
     m_scaled = QPixmap();
@@ -491,12 +310,16 @@ QByteArray DBImage::heldData()
 {
     if (m_encoding.isValid()) {
         const quint64 generation = m_generation;
-        const QByteArray data = waitFor(m_encoding);
+        const std::optional<QByteArray> data = waitFor(m_encoding);
+        if (!data)
+            throw Error(QStringLiteral("The picture is still being prepared; the record was not saved"));
+        if (data->isEmpty())
+            throw Error(QStringLiteral("The picture could not be stored: there is not enough memory"));
         if (generation == m_generation) { // not replaced while the window painted
-            m_data = data;
+            m_data = *data;
             m_encoding = QFuture<QByteArray>();
         }
-        return data;
+        return *data;
     }
     return m_data;
 }
@@ -508,10 +331,40 @@ void DBImage::setPicture(const QImage &picture)
 
 void DBImage::loadFromFile(const QString &path)
 {
-    const LoadedFile loaded = waitFor(startAside<LoadedFile>(workPool(), [path] { return readPictureFile(path); }));
-    if (loaded.picture.isNull())
-        throw Error(QStringLiteral("Bitmap image is not valid"));
-    takePicture(loaded.picture, loaded.stored);
+    // A folder, a pipe, a device or a huge file is refused before reading.
+    const QString refusal = picture::checkFile(path);
+    if (!refusal.isEmpty())
+        throw Error(refusal);
+    auto stop = std::make_shared<std::atomic_bool>(false);
+    const QSize bound = displayBound();
+    QFuture<picture::LoadedFile> reading = startAside<picture::LoadedFile>(
+        workPool(), [path, bound, stop] { return picture::readFile(path, bound, [stop] { return stop->load(); }); },
+        [] {
+            picture::LoadedFile failed;
+            failed.error = QStringLiteral("Bitmap image is not valid");
+            return failed;
+        });
+    const std::optional<picture::LoadedFile> loaded = waitFor(reading);
+    if (!loaded) {
+        stop->store(true); // cancelled: nothing changes
+        return;
+    }
+    if (!loaded->error.isEmpty() || loaded->stored.isEmpty())
+        throw Error(loaded->error.isEmpty() ? QStringLiteral("Bitmap image is not valid") : loaded->error);
+    // Editing starts first: a cursor without a row starts a new, blank one.
+    if (!m_link->edit())
+        return;
+    ++m_generation;
+    stopDecoding();
+    m_showsField = false;
+    m_full = QImage();
+    m_size = loaded->size;
+    m_data = loaded->stored;
+    m_encoding = QFuture<QByteArray>();
+    m_shown = loaded->shown;
+    m_scaled = QPixmap();
+    m_link->setModified();
+    update();
 }
 
 void DBImage::copyToClipboard() const

@@ -14,29 +14,6 @@ namespace orv::ctl {
 class DataSource;
 class FieldLink;
 
-// How a picture field holds its picture: PNG, so the image is kept without
-// loss. A picture larger than kPreviewSide on a side also carries a small copy
-// of itself, each side at most kPreviewSide, in a private ancillary chunk
-// ("thMB") right after the PNG header. Every PNG reader skips such a chunk; a
-// picture box shows the copy, stretched as the picture would be, so stepping
-// from record to record never decodes a large picture.
-namespace pictures {
-
-inline constexpr int kPreviewSide = 320;
-
-// A picture as a field holds it: PNG with fast compression, with its preview.
-QByteArray fromImage(const QImage &image);
-// A PNG file's own bytes, with the preview of `decoded` (the file's image)
-// added; the image data itself stays byte for byte as it is. Data that is not
-// PNG is encoded as fromImage does.
-QByteArray fromPng(const QByteArray &png, const QImage &decoded);
-// The preview a field's picture carries; null when it carries none.
-QImage preview(const QByteArray &data);
-// The picture's full size, read from its header only; invalid when unknown.
-QSize size(const QByteArray &data);
-
-} // namespace pictures
-
 // A data picture box: shows the picture held in its field, stretched to the
 // box. The clipboard keys copy the picture, and cut or paste one (both start
 // editing); Esc puts the stored picture back. A changed picture goes into the
@@ -82,10 +59,15 @@ public:
     // Starts editing and takes the picture as a change of the field. A null
     // picture clears the field. Throws orv::Error.
     void setPicture(const QImage &picture);
-    // Reads a picture file of any type Qt reads. A PNG file is kept as it is;
-    // any other type is stored as PNG. A file that cannot be read as a picture
-    // gives "Bitmap image is not valid" and changes nothing. The window keeps
-    // painting while a large file is read. Throws orv::Error.
+    // Reads a picture file of any type Qt reads. A compressed file (PNG,
+    // JPEG, WebP, GIF) is kept with its bytes as they are; any other type is
+    // stored as PNG. A file that does not decode completely and cleanly gives
+    // "Bitmap image is not valid", a picture too large for memory "The
+    // picture is too large: W × H pixels", and a folder, pipe, device or
+    // file over the size a picture can have is refused before it is read;
+    // each changes nothing. The window keeps painting while a large file is
+    // read, and Esc or closing the window cancels the reading (nothing
+    // changes then either). Throws orv::Error.
     void loadFromFile(const QString &path);
 
     void copyToClipboard() const;

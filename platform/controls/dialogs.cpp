@@ -3,9 +3,13 @@
 #include "platform/db/error.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFileDialog>
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QTranslator>
 #include <QWidget>
 
 #include <new>
@@ -155,17 +159,47 @@ int question(const QString &text, const QStringList &buttons)
     return ask(DialogRequest::Kind::Confirmation, QStringLiteral("Bekræft"), text, buttons);
 }
 
-QString openFile(const QString &caption, const QString &filter, const QString &folder)
+QString openFile(const QString &caption, const QString &filter, const QString &folder, const QString &selectedFilter)
 {
     if (g_answerer)
-        return g_answerer->openFile(FileRequest{caption, filter, folder});
-    return QFileDialog::getOpenFileName(dialogParent(), caption, folder, filter);
+        return g_answerer->openFile(FileRequest{caption, filter, folder, selectedFilter});
+    QString selected = selectedFilter;
+    return QFileDialog::getOpenFileName(dialogParent(), caption, folder, filter,
+                                        selected.isEmpty() ? nullptr : &selected);
+}
+
+bool setStandardDialogLanguage(const QString &language)
+{
+    static QPointer<QTranslator> translator;
+    if (translator) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
+    if (language == QLatin1String("en"))
+        return true;
+    QStringList names{language};
+    if (language == QLatin1String("nb"))
+        names << QStringLiteral("no") << QStringLiteral("nn");
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    auto *loaded = new QTranslator(QCoreApplication::instance());
+    for (const QString &name : std::as_const(names)) {
+        // "qt_xx" gathers every Qt module's catalogue, or holds them itself.
+        for (const QString &catalogue : {QStringLiteral("qt_"), QStringLiteral("qtbase_")}) {
+            if (loaded->load(catalogue + name, folder) && !loaded->isEmpty()) {
+                QCoreApplication::installTranslator(loaded);
+                translator = loaded;
+                return true;
+            }
+        }
+    }
+    delete loaded;
+    return false;
 }
 
 QString saveFile(const QString &caption, const QString &filter, const QString &suggested)
 {
     if (g_answerer)
-        return g_answerer->saveFile(FileRequest{caption, filter, suggested});
+        return g_answerer->saveFile(FileRequest{caption, filter, suggested, QString()});
     return QFileDialog::getSaveFileName(dialogParent(), caption, suggested, filter);
 }
 

@@ -37,6 +37,7 @@ struct FileRequest
     QString caption;
     QString filter; // Qt form: "Billeder (*.bmp)"
     QString folder;
+    QString selectedFilter; // the entry of `filter` chosen when the dialog opens
 };
 
 // The seam through which tests (and only tests) answer the dialogs without a
@@ -78,7 +79,17 @@ bool confirm(const QString &text);
 int question(const QString &text, const QStringList &buttons);
 
 // The open-file dialog; the chosen path, or the empty text when cancelled.
-QString openFile(const QString &caption, const QString &filter, const QString &folder = {});
+// `selectedFilter` is the entry of `filter` chosen when it opens (the first
+// when empty).
+QString openFile(const QString &caption, const QString &filter, const QString &folder = {},
+                 const QString &selectedFilter = {});
+
+// The language of Qt's own texts in the standard dialogs (file, print,
+// colour) and buttons: "da", "en", "nb", "sv" or "de". Qt's translations are
+// loaded from Qt's translation folder; English needs none, and Norwegian
+// Bokmål takes Nynorsk where Qt has no Bokmål. False when no translation was
+// found (the dialogs then speak English).
+bool setStandardDialogLanguage(const QString &language);
 
 // The save-file dialog (it asks before replacing a file); the chosen path, or
 // the empty text when cancelled. `suggested` is the folder or file it starts with.

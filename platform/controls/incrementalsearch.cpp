@@ -72,7 +72,9 @@ bool IncrementalSearch::search()
 
 bool IncrementalSearch::findNext()
 {
-    if (SearchKey.isEmpty() || m_lastKey.isEmpty() || ansiUpper(SearchKey) != m_lastKey
+    // The remembered key is the first 255 characters of the one searched for:
+    // the same part of the present key is compared.
+    if (SearchKey.isEmpty() || m_lastKey.isEmpty() || ansiUpper(SearchKey.left(kLongestCompared)) != m_lastKey
         || ansiUpper(SearchField) != m_lastField)
         throw orv::Error(QStringLiteral("No initial Find/Locate done first"));
     return run(m_lastKey, m_lastField, 1);

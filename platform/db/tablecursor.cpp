@@ -962,9 +962,11 @@ void TableCursor::beginInsert(int pos)
     m_original = m_buffer;
     m_assigned.clear();
     m_state = State::Insert;
+    m_defaultAssignments = m_assignments;
     announceRows(true, false);
     if (m_afterInsert)
         m_afterInsert(*this);
+    m_defaultAssignments = m_assignments;
 }
 
 void TableCursor::insert()
@@ -1051,6 +1053,7 @@ void TableCursor::assign(int index, const QVariant &value)
     m_buffer[index] = value;
     m_blobLoaded[index] = true;
     m_assigned.insert(index);
+    ++m_assignments;
     emit recordChanged(field);
     if (linkField)
         notifyDetails(false);
@@ -1228,10 +1231,14 @@ void TableCursor::remove()
 
 QVariant TableCursor::fieldValue(const QString &field) const
 {
+    // A cursor that shows no row reads every field as blank; a closed one
+    // (which never learnt its fields, as after a failed start) too.
+    if (!isOpen())
+        return {};
     const int i = fieldIndex(field);
     if (i < 0)
         fail(QStringLiteral("Field '%1' not found").arg(field));
-    if (!isOpen() || m_pos < 0 || i >= m_buffer.size())
+    if (m_pos < 0 || i >= m_buffer.size())
         return {};
     if (m_fields.at(i).type == FieldType::Blob && !m_blobLoaded.at(i)) {
         auto *self = const_cast<TableCursor *>(this);

@@ -103,6 +103,9 @@ public:
     // then the row is saved if any field was assigned, abandoned otherwise.
     void checkBrowseMode();
     bool isModified() const { return !m_assigned.isEmpty(); }
+    // True while inserting a row into which nothing was assigned after the
+    // defaults of its after-insert hook.
+    bool holdsOnlyDefaults() const { return m_state == State::Insert && m_assignments == m_defaultAssignments; }
     bool isAssigned(const QString &field) const;
 
     // Fields of the current row. A blank field, or any field when there is no
@@ -254,6 +257,8 @@ private:
     QVector<bool> m_blobLoaded;
     QVector<QVariant> m_original; // current row as stored, while editing
     QSet<int> m_assigned;
+    quint64 m_assignments = 0; // every assignment to a field counts
+    quint64 m_defaultAssignments = 0; // the count when the after-insert hook was done
     mutable QHash<qint64, RowData> m_rowCache;
     // The text of one field for every shown row, for searching: all texts in
     // one buffer, row i from m_columnStart[i] to m_columnStart[i + 1].

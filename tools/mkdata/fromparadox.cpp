@@ -1,8 +1,8 @@
 #include "tools/mkdata/fromparadox.h"
 
 #include "collection/paradoxconversion.h"
-#include "platform/controls/dbimage.h"
 #include "platform/db/error.h"
+#include "platform/picture/storedpicture.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,8 +28,9 @@ int convertFromParadox(int argc, char *argv[])
     const QString oldFolder = QString::fromLocal8Bit(argv[2]);
     const QString newFolder = QString::fromLocal8Bit(argv[3]);
     orv::collection::ConversionOptions options;
-    options.encodePicture
-        = [](const QImage &image) { return orv::ctl::pictures::fromPng(orv::collection::losslessPng(image), image); };
+    options.encodePicture = [](const QImage &image) {
+        return orv::picture::withPreview(orv::collection::losslessPng(image), image, image.size());
+    };
     orv::collection::ConversionResult result;
     try {
         if (QFileInfo(oldFolder).absoluteFilePath() == QFileInfo(newFolder).absoluteFilePath()
