@@ -7,8 +7,8 @@
 
 #include "platform/controls/dbgrid.h"
 #include "platform/controls/dbnavigator.h"
-#include "platform/language/localization.h"
 #include "platform/controls/dialogs.h"
+#include "platform/language/localization.h"
 
 #include <QAction>
 #include <QGroupBox>

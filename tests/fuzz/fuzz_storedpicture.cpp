@@ -1,7 +1,7 @@
 // libFuzzer target: reading a stored picture - its size from the header and
-// the preview chunk it may carry - from any bytes a picture field may hold.
+// the preview it may carry - from any bytes a picture field may hold.
 
-#include "platform/controls/dbimage.h"
+#include "platform/picture/storedpicture.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -11,8 +11,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    (void)orv::ctl::pictures::size(bytes);
-    const QImage preview = orv::ctl::pictures::preview(bytes);
+    (void)orv::picture::size(bytes);
+    const QImage preview = orv::picture::preview(bytes);
     (void)preview.size();
     return 0;
 }
