@@ -256,7 +256,7 @@ private slots:
         const QVariantMap c3 = all.value(10);
         QVERIFY(c3.value("Aarstal").isNull());
         QVERIFY(c3.value("Notater1").toString().contains(QStringLiteral("Årstal: ND")));
-        QCOMPARE(c3.value("Regent").toString(), QString(50, QLatin1Char('R'))); // fits the field's 60
+        QCOMPARE(c3.value("Regent").toString(), QString(60, QLatin1Char('R'))); // cut to the field's 60
         QCOMPARE(c3.value("Vaerdi1").toString(), QStringLiteral("0"));
         QVERIFY(c3.value("Antal").isNull());
 
@@ -276,14 +276,14 @@ private slots:
                  QStringList({"Danmark/Krone/Øre", "Sverige/Krona/Öre"}));
         QCOMPARE(column(data, "MontRege.DB", "SELECT Land || '/' || Regent FROM MontRege ORDER BY 1"),
                  QStringList({"Danmark/Christian IX", "Danmark/Christian VII", "Danmark/Christian X",
-                              "Danmark/" + QString(50, QLatin1Char('R')), "Sverige/Gustaf V"}));
+                              "Danmark/" + QString(60, QLatin1Char('R')), "Sverige/Gustaf V"}));
         QCOMPARE(column(data, "MontLege.DB", "SELECT Legering FROM MontLege ORDER BY 1"),
                  QStringList({"Kobbernikkel", "Sølv"}));
 
         // Every value that did not fit is in the report
         const QString notes = report.notes.join(QLatin1Char('\n'));
         for (const char *expected :
-             {"coin 3 \"2 Kroner\": the year \"ND\" is no number", "coin 3 \"2 Kroner\": Regent is 50 characters long",
+             {"coin 3 \"2 Kroner\": the year \"ND\" is no number", "coin 3 \"2 Kroner\": Regent is 70 characters long",
               "coin 5 \"4 Skilling\": the unit \"Skilling\" is not one of the two units",
               "the grade \"Superb\" has no match", "has more than two units (Krone, Øre, Skilling)"})
             QVERIFY2(notes.contains(QString::fromUtf8(expected)), qPrintable(notes));
