@@ -9,6 +9,7 @@
 #include "app/startup.h"
 #include "platform/controls/dbgrid.h"
 #include "platform/controls/dbgridmodel.h"
+#include "platform/db/danishcollation.h"
 #include "platform/db/error.h"
 #include "platform/db/tablecursor.h"
 #include "platform/report/printing.h"
@@ -722,15 +723,20 @@ private slots:
     {
         fillCoins(120);
         open();
-        // Another program holds the coin table: the rows the grid has not yet
-        // read cannot be read.
+        // Another program takes the coin table away under another name: the
+        // rows cannot be read. (Saves go through the write-ahead log, so a
+        // lock held by another program would not keep a reader out.)
         sqlite3 *other = nullptr;
         QCOMPARE(sqlite3_open(QDir(m_fx->folder()).filePath("MontReg.DB").toUtf8().constData(), &other), SQLITE_OK);
-        QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        const auto danish = [](void *, int aLength, const void *a, int bLength, const void *b) {
+            return orv::db::danishCompare(static_cast<const char *>(a), aLength, static_cast<const char *>(b), bLength);
+        };
+        sqlite3_create_collation_v2(other, "DANISH", SQLITE_UTF8, nullptr, danish, nullptr);
+        QCOMPARE(sqlite3_exec(other, "ALTER TABLE MontReg RENAME TO Elsewhere", nullptr, nullptr, nullptr), SQLITE_OK);
         bool opened = false;
         whilePreviewOpen([&](PreviewWindow *) { opened = true; });
         m_fx->form()->Orvintaen1Click();
-        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        QCOMPARE(sqlite3_exec(other, "ALTER TABLE Elsewhere RENAME TO MontReg", nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(other);
         QVERIFY(!opened);
         QCOMPARE(int(m_answers->requests.size()), 1);

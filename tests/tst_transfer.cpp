@@ -182,7 +182,7 @@ private:
             {2,     "25 Øre 1924", 25,    "Øre", "Danmark",           1924, "Christian X",   "Kobbernikkel", 1,
              "VF+", null,          "HCN", null,  "Krone og monogram", null, "Commemorative", null,           "wish",
              null,  null});
-        run(db, insert, {3,      "2 Kroner", 2,       "Krone", "Danmark", "ND", QString(50, QLatin1Char('R')),
+        run(db, insert, {3,      "2 Kroner", 2,       "Krone", "Danmark", "ND", QString(70, QLatin1Char('R')),
                          "Sølv", null,       "MS-63", null,    null,      null, null,
                          null,   null,       null,    "owned", null,      null});
         run(db, insert, {4,    "1/2 Krona", 0.5,  "Krona", "Sverige", 1950, "Gustaf V", "Sølv",  3,    "G",
