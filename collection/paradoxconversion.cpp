@@ -192,13 +192,14 @@ struct Converter
             options.progress(progress);
     }
 
-    void convertTable(const QString &oldFolder, const QString &newFolder, const TableSpec &spec);
+    void convertTable(const QString &oldFolder, const QString &newFolder, const TableSpec &tableDef);
 };
 
-QString describeRow(const TableSpec &spec, const QList<Column> &columns, const QList<QVariant> &values, int rowNumber)
+QString describeRow(const TableSpec &tableDef, const QList<Column> &columns, const QList<QVariant> &values,
+                    int rowNumber)
 {
     QStringList parts;
-    for (const QString &key : spec.keys) {
+    for (const QString &key : tableDef.keys) {
         for (int i = 0; i < columns.size(); ++i) {
             if (columns.at(i).name == key && !values.at(i).isNull())
                 parts << QStringLiteral("%1 \"%2\"").arg(key, values.at(i).toString());
@@ -209,26 +210,26 @@ QString describeRow(const TableSpec &spec, const QList<Column> &columns, const Q
     return QStringLiteral("row %1 (%2)").arg(rowNumber).arg(parts.join(QStringLiteral(", ")));
 }
 
-void Converter::convertTable(const QString &oldFolder, const QString &newFolder, const TableSpec &spec)
+void Converter::convertTable(const QString &oldFolder, const QString &newFolder, const TableSpec &tableDef)
 {
-    const QString table = tableName(spec.file);
-    auto conn = db::Connection::open(QDir(newFolder).filePath(spec.file));
+    const QString table = tableName(tableDef.file);
+    auto conn = db::Connection::open(QDir(newFolder).filePath(tableDef.file));
     QList<Column> columns = columnsOf(*conn, table);
 
     db::Transaction tx(*conn);
-    if (spec.file == QLatin1String("Config.DB"))
+    if (tableDef.file == QLatin1String("Config.DB"))
         conn->exec(QStringLiteral("DELETE FROM Config;"));
 
-    const QString oldPath = findFile(oldFolder, spec.file);
+    const QString oldPath = findFile(oldFolder, tableDef.file);
     if (oldPath.isEmpty()) {
-        report(QStringLiteral("%1: the table is missing; it is made empty").arg(spec.file));
+        report(QStringLiteral("%1: the table is missing; it is made empty").arg(tableDef.file));
         tx.commit();
         return;
     }
     px::Table source;
     QString error;
     if (!source.open(oldPath, &error)) {
-        report(QStringLiteral("%1: the table cannot be read (%2); it is made empty").arg(spec.file, error));
+        report(QStringLiteral("%1: the table cannot be read (%2); it is made empty").arg(tableDef.file, error));
         tx.commit();
         return;
     }
@@ -242,8 +243,8 @@ void Converter::convertTable(const QString &oldFolder, const QString &newFolder,
         names << c.name;
         c.source = source.fieldIndex(c.name);
         if (c.source < 0)
-            report(QStringLiteral("%1: the table has no field %2; it is left blank").arg(spec.file, c.name));
-        if (c.name == spec.notes)
+            report(QStringLiteral("%1: the table has no field %2; it is left blank").arg(tableDef.file, c.name));
+        if (c.name == tableDef.notes)
             notesColumn = i;
         if (c.name == QLatin1String("Regnr"))
             regnrColumn = i;
@@ -252,7 +253,7 @@ void Converter::convertTable(const QString &oldFolder, const QString &newFolder,
         if (!names.contains(f.name, Qt::CaseInsensitive))
             report(QStringLiteral("%1: the field %2 has no place in the new table and is not carried over "
                                   "(it stays in the backup)")
-                       .arg(spec.file, f.name));
+                       .arg(tableDef.file, f.name));
     }
 
     QStringList marks;
@@ -264,7 +265,7 @@ void Converter::convertTable(const QString &oldFolder, const QString &newFolder,
     auto reportProblems = [&](int rowNumber, const QString &rowText) {
         for (const px::Problem &p : source.takeProblems()) {
             QString where = p.row == 0 ? QString() : p.row == rowNumber ? rowText : QStringLiteral("row %1").arg(p.row);
-            QString line = spec.file;
+            QString line = tableDef.file;
             if (!where.isEmpty())
                 line += QStringLiteral(", ") + where;
             if (!p.field.isEmpty())
@@ -290,9 +291,9 @@ void Converter::convertTable(const QString &oldFolder, const QString &newFolder,
 
     auto store = [&](PendingRow &row) {
         QList<QVariant> &values = row.values;
-        const QString rowText = describeRow(spec, columns, values, row.rowNumber);
+        const QString rowText = describeRow(tableDef, columns, values, row.rowNumber);
         for (const QString &p : std::as_const(row.fieldProblems))
-            report(QStringLiteral("%1, %2, %3").arg(spec.file, rowText, p));
+            report(QStringLiteral("%1, %2, %3").arg(tableDef.file, rowText, p));
 
         // Texts longer than our fields: cut to the width, kept whole in the notes.
         QString kept;
@@ -305,10 +306,10 @@ void Converter::convertTable(const QString &oldFolder, const QString &newFolder,
             kept += QStringLiteral("%1 (hele teksten): %2\n").arg(c.name, whole);
             note(QStringLiteral("%1, %2, %3: the text of %4 characters is longer than the field's %5; the field holds "
                                 "its first %5, %6: \"%7\"")
-                     .arg(spec.file, rowText, c.name)
+                     .arg(tableDef.file, rowText, c.name)
                      .arg(whole.size())
                      .arg(c.width)
-                     .arg(notesColumn >= 0 ? QStringLiteral("the whole text is added to %1").arg(spec.notes)
+                     .arg(notesColumn >= 0 ? QStringLiteral("the whole text is added to %1").arg(tableDef.notes)
                                            : QStringLiteral("the whole text is here"),
                           whole));
         }
@@ -336,7 +337,7 @@ void Converter::convertTable(const QString &oldFolder, const QString &newFolder,
                 tryInsert();
                 if (noNumber)
                     note(QStringLiteral("%1, %2: the row has no running number; it got the next free number")
-                             .arg(spec.file, rowText));
+                             .arg(tableDef.file, rowText));
             } catch (const db::SqliteError &) {
                 // A running number that is taken already (the old table did not
                 // insist on unique numbers): the coin keeps its place with the
@@ -348,7 +349,7 @@ void Converter::convertTable(const QString &oldFolder, const QString &newFolder,
                 tryInsert();
                 note(QStringLiteral("%1, %2: the running number %3 is taken by an earlier row; this row got the next "
                                     "free number")
-                         .arg(spec.file, rowText, taken));
+                         .arg(tableDef.file, rowText, taken));
             }
             ++result.rows;
             result.pictures += row.pictures;
@@ -360,7 +361,7 @@ void Converter::convertTable(const QString &oldFolder, const QString &newFolder,
                     texts << QStringLiteral("%1=\"%2\"").arg(columns.at(i).name, values.at(i).toString());
             }
             report(QStringLiteral("%1, %2: the row cannot be stored (%3); it stays in the backup. Its fields: %4")
-                       .arg(spec.file, rowText, e.message(), texts.join(QStringLiteral(", "))));
+                       .arg(tableDef.file, rowText, e.message(), texts.join(QStringLiteral(", "))));
         }
         ++progress.rows;
         tick(row.pictures > 0);
@@ -429,7 +430,7 @@ void Converter::convertTable(const QString &oldFolder, const QString &newFolder,
                     values[i] = ok ? QVariant(n) : QVariant(v.text);
                     if (!ok)
                         note(QStringLiteral("%1, row %2, %3: \"%4\" is no whole number; it is kept as text")
-                                 .arg(spec.file)
+                                 .arg(tableDef.file)
                                  .arg(row.rowNumber)
                                  .arg(c.name, v.text));
                 } else {
@@ -447,7 +448,7 @@ void Converter::convertTable(const QString &oldFolder, const QString &newFolder,
                 break;
             }
         }
-        reportProblems(row.rowNumber, describeRow(spec, columns, values, row.rowNumber));
+        reportProblems(row.rowNumber, describeRow(tableDef, columns, values, row.rowNumber));
         batch.push_back(std::move(row));
         if (jobs.size() >= 16 || batchBytes >= 48 * 1024 * 1024 || batch.size() >= 512)
             flush();
@@ -463,8 +464,8 @@ void convertInto(const QString &oldFolder, const QString &target, const Conversi
 {
     createCollection(target);
     Converter converter{options, result, {}};
-    for (const TableSpec &spec : specs()) {
-        const QString oldPath = findFile(oldFolder, spec.file);
+    for (const TableSpec &tableDef : specs()) {
+        const QString oldPath = findFile(oldFolder, tableDef.file);
         if (!oldPath.isEmpty()) {
             px::Table t;
             if (t.open(oldPath))
@@ -472,11 +473,11 @@ void convertInto(const QString &oldFolder, const QString &target, const Conversi
         }
     }
     converter.tick(true);
-    for (const TableSpec &spec : specs()) {
+    for (const TableSpec &tableDef : specs()) {
         try {
-            converter.convertTable(oldFolder, target, spec);
+            converter.convertTable(oldFolder, target, tableDef);
         } catch (const db::SqliteError &e) {
-            throw Error(QStringLiteral("Cannot write the table %1: %2").arg(spec.file, e.message()));
+            throw Error(QStringLiteral("Cannot write the table %1: %2").arg(tableDef.file, e.message()));
         }
     }
     converter.tick(true);
