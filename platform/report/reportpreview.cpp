@@ -83,7 +83,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(rect(), QColor(128, 128, 128));
+        p.fillRect(rect(), palette().color(QPalette::Dark)); // the desk around the sheet
         const int page = m_window.currentPage();
         if (page < 1)
             return;
