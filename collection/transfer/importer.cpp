@@ -1,8 +1,9 @@
 #include "collection/transfer/importer.h"
 
+#include "collection/schema.h"
 #include "collection/transfer/collectionstore.h"
 #include "collection/transfer/csv.h"
-#include "collection/transfer/sqlitefile.h"
+#include "collection/transfer/snapshot.h"
 #include "platform/db/error.h"
 
 #include <QBuffer>
@@ -103,7 +104,7 @@ public:
                                      QStringList(fields.size(), QStringLiteral("?")).join(QStringLiteral(", "))))
     {
     }
-    SqliteStatement &stmt() { return m_stmt; }
+    db::Statement &stmt() { return m_stmt; }
     void run()
     {
         m_stmt.step();
@@ -111,7 +112,7 @@ public:
     }
 
 private:
-    SqliteStatement m_stmt;
+    db::Statement m_stmt;
 };
 
 struct Units
@@ -136,26 +137,26 @@ public:
                       QStringLiteral("INSERT"))
         , m_addAlloy(store, QStringLiteral("MontLege"), {QStringLiteral("Legering")}, QStringLiteral("INSERT"))
     {
-        SqliteStatement countries(store.db(), QStringLiteral("SELECT Land, Enhed1, Enhed2, Notater FROM %1")
-                                                  .arg(CollectionStore::qualified(QStringLiteral("MontLand"))));
+        db::Statement countries(store.db(), QStringLiteral("SELECT Land, Enhed1, Enhed2, Notater FROM %1")
+                                                .arg(CollectionStore::qualified(QStringLiteral("MontLand"))));
         while (countries.step()) {
-            m_countries.insert(countries.text(0), {countries.text(1), countries.text(2)});
-            m_countryNotes.insert(countries.text(0), countries.text(3));
+            m_countries.insert(countries.columnText(0), {countries.columnText(1), countries.columnText(2)});
+            m_countryNotes.insert(countries.columnText(0), countries.columnText(3));
         }
-        SqliteStatement regents(
+        db::Statement regents(
             store.db(),
             QStringLiteral("SELECT Land, Regent FROM %1").arg(CollectionStore::qualified(QStringLiteral("MontRege"))));
         while (regents.step())
-            m_regents.insert(regents.text(0) + QChar(0) + regents.text(1));
-        SqliteStatement alloys(
+            m_regents.insert(regents.columnText(0) + QChar(0) + regents.columnText(1));
+        db::Statement alloys(
             store.db(),
             QStringLiteral("SELECT Legering FROM %1").arg(CollectionStore::qualified(QStringLiteral("MontLege"))));
         while (alloys.step())
-            m_alloys.insert(alloys.text(0));
-        SqliteStatement highest(store.db(), QStringLiteral("SELECT ifnull(max(Regnr), 0) FROM %1")
-                                                .arg(CollectionStore::qualified(QStringLiteral("MontReg"))));
+            m_alloys.insert(alloys.columnText(0));
+        db::Statement highest(store.db(), QStringLiteral("SELECT ifnull(max(Regnr), 0) FROM %1")
+                                              .arg(CollectionStore::qualified(QStringLiteral("MontReg"))));
         highest.step();
-        m_highest = highest.integer(0);
+        m_highest = highest.columnInt(0);
         m_highestAtStart = m_highest;
         highest.reset();
     }
@@ -166,7 +167,7 @@ public:
 
     void addCountry(const QString &land, const Units &units, const QString &notes)
     {
-        SqliteStatement &s = m_addCountry.stmt();
+        db::Statement &s = m_addCountry.stmt();
         s.bindText(1, land);
         bindBlankAsNull(s, 2, units.first);
         bindBlankAsNull(s, 3, units.second);
@@ -179,8 +180,8 @@ public:
 
     void setUnits(const QString &land, const Units &units)
     {
-        SqliteStatement set(m_store.db(), QStringLiteral("UPDATE %1 SET Enhed1 = ?, Enhed2 = ? WHERE Land = ?")
-                                              .arg(CollectionStore::qualified(QStringLiteral("MontLand"))));
+        db::Statement set(m_store.db(), QStringLiteral("UPDATE %1 SET Enhed1 = ?, Enhed2 = ? WHERE Land = ?")
+                                            .arg(CollectionStore::qualified(QStringLiteral("MontLand"))));
         bindBlankAsNull(set, 1, units.first);
         bindBlankAsNull(set, 2, units.second);
         set.bindText(3, land);
@@ -193,7 +194,7 @@ public:
         if (regent.isEmpty() || !m_regents.contains(land + QChar(0) + regent)) {
             if (regent.isEmpty())
                 return;
-            SqliteStatement &s = m_addRegent.stmt();
+            db::Statement &s = m_addRegent.stmt();
             s.bindText(1, land);
             s.bindText(2, regent);
             m_addRegent.run();
@@ -206,7 +207,7 @@ public:
     {
         if (alloy.isEmpty() || m_alloys.contains(alloy))
             return;
-        SqliteStatement &s = m_addAlloy.stmt();
+        db::Statement &s = m_addAlloy.stmt();
         s.bindText(1, alloy);
         m_addAlloy.run();
         m_alloys.insert(alloy);
@@ -226,7 +227,7 @@ public:
         ++m_report.coins;
     }
 
-    static void bindBlankAsNull(SqliteStatement &s, int index, const QString &text)
+    static void bindBlankAsNull(db::Statement &s, int index, const QString &text)
     {
         if (text.isEmpty())
             s.bindNull(index);
@@ -250,13 +251,27 @@ private:
 
 const QStringList &coinFields()
 {
-    static const QStringList fields
-        = {QStringLiteral("Regnr"),   QStringLiteral("Land"),        QStringLiteral("Aarstal"),
-           QStringLiteral("Regent"),  QStringLiteral("Legering"),    QStringLiteral("Jubilaeum"),
-           QStringLiteral("Antal"),   QStringLiteral("Paalydende1"), QStringLiteral("Paalydende2"),
-           QStringLiteral("Vaerdi1"), QStringLiteral("Notater1"),    QStringLiteral("Version"),
-           QStringLiteral("Motiv"),   QStringLiteral("Billede"),     QStringLiteral("Billede2")};
+    static const QStringList fields = collection::tableDefinition(QStringLiteral("MontReg"))->fieldNames();
     return fields;
+}
+
+// Where each field of a coin sits in the row that is inserted: its place in
+// the table's definition.
+struct CoinColumns
+{
+    int regnr, land, aarstal, regent, legering, jubilaeum, antal, paalydende1, paalydende2, vaerdi1, notater1, version,
+        motiv, billede, billede2;
+};
+
+const CoinColumns &coinColumns()
+{
+    static const CoinColumns columns = [] {
+        const auto at = [](const char *field) { return int(coinFields().indexOf(QString::fromLatin1(field))); };
+        return CoinColumns{at("Regnr"),     at("Land"),    at("Aarstal"),     at("Regent"),      at("Legering"),
+                           at("Jubilaeum"), at("Antal"),   at("Paalydende1"), at("Paalydende2"), at("Vaerdi1"),
+                           at("Notater1"),  at("Version"), at("Motiv"),       at("Billede"),     at("Billede2")};
+    }();
+    return columns;
 }
 
 // ---------------------------------------------------------------------------
@@ -324,33 +339,33 @@ const char *const kMapped[]
     = {"id",      "country",  "value",   "unit", "year", "ruler",      "material",   "quantity",    "grade",
        "variety", "mintmark", "subject", "note", "type", "obverseimg", "reverseimg", "native_year", "subjectshort"};
 
-QString numberText(const SqliteStatement &s, int col)
+QString numberText(const db::Statement &s, int col)
 {
-    if (s.isNull(col))
+    if (s.columnIsNull(col))
         return {};
-    if (s.isInteger(col))
-        return QString::number(s.integer(col));
-    if (s.isFloat(col)) {
-        QString text = QString::number(s.real(col), 'g', 12);
+    if (s.columnIsInteger(col))
+        return QString::number(s.columnInt(col));
+    if (s.columnIsReal(col)) {
+        QString text = QString::number(s.columnReal(col), 'g', 12);
         text.replace(QLatin1Char('.'), QLatin1Char(','));
         return text;
     }
-    return s.text(col).trimmed();
+    return s.columnText(col).trimmed();
 }
 
 // A whole number from an integer column that may hold text ("1875", "ND").
-std::optional<qint64> wholeNumber(const SqliteStatement &s, int col)
+std::optional<qint64> wholeNumber(const db::Statement &s, int col)
 {
-    if (s.isInteger(col))
-        return s.integer(col);
-    if (s.isFloat(col)) {
-        const double v = s.real(col);
+    if (s.columnIsInteger(col))
+        return s.columnInt(col);
+    if (s.columnIsReal(col)) {
+        const double v = s.columnReal(col);
         if (v == double(qint64(v)))
             return qint64(v);
         return std::nullopt;
     }
     bool ok = false;
-    const qint64 v = s.text(col).trimmed().toLongLong(&ok);
+    const qint64 v = s.columnText(col).trimmed().toLongLong(&ok);
     return ok ? std::optional<qint64>(v) : std::nullopt;
 }
 
@@ -367,11 +382,11 @@ void importOpenNumismat(const QString &path, CollectionStore &store, Lists &list
                         const Progress &progress)
 {
     const QString shown = QDir::toNativeSeparators(path);
-    SqliteFile source(path, SqliteFile::Mode::ReadOnly);
-    if (!source.hasTable(QStringLiteral("main"), QStringLiteral("coins")))
+    db::Connection source(path, db::Connection::Access::ReadOnly);
+    if (!hasTable(source, QStringLiteral("main"), QStringLiteral("coins")))
         throw Error(QStringLiteral("%1 is not an OpenNumismat collection: it has no table of coins").arg(shown));
     QSet<QString> present;
-    for (const SqliteFile::Column &c : source.columns(QStringLiteral("main"), QStringLiteral("coins")))
+    for (const TableColumn &c : tableColumns(source, QStringLiteral("main"), QStringLiteral("coins")))
         present.insert(c.name.toLower());
     for (const char *needed : {"id", "country", "value", "unit", "year"}) {
         if (!present.contains(QString::fromLatin1(needed)))
@@ -419,42 +434,41 @@ void importOpenNumismat(const QString &path, CollectionStore &store, Lists &list
     // The units of each country: its two most used, the most used first.
     QHash<QString, QStringList> unitsByCountry;
     {
-        SqliteStatement units(source,
-                              QStringLiteral("SELECT country, trim(unit) AS u, count(*) AS n, min(id) FROM coins "
-                                             "WHERE trim(ifnull(unit, '')) <> '' GROUP BY country, u "
-                                             "ORDER BY country, n DESC, min(id)"));
+        db::Statement units(source, QStringLiteral("SELECT country, trim(unit) AS u, count(*) AS n, min(id) FROM coins "
+                                                   "WHERE trim(ifnull(unit, '')) <> '' GROUP BY country, u "
+                                                   "ORDER BY country, n DESC, min(id)"));
         while (units.step())
-            unitsByCountry[countryName(units.text(0))] << units.text(1);
+            unitsByCountry[countryName(units.columnText(0))] << units.columnText(1);
     }
 
-    SqliteStatement count(source, QStringLiteral("SELECT count(*) FROM coins"));
+    db::Statement count(source, QStringLiteral("SELECT count(*) FROM coins"));
     count.step();
-    const qint64 total = count.integer(0);
+    const qint64 total = count.columnInt(0);
     count.reset();
 
-    std::optional<SqliteStatement> photo;
-    if (source.hasTable(QStringLiteral("main"), QStringLiteral("photos"))) {
+    std::optional<db::Statement> photo;
+    if (hasTable(source, QStringLiteral("main"), QStringLiteral("photos"))) {
         bool hasImage = false;
-        for (const SqliteFile::Column &c : source.columns(QStringLiteral("main"), QStringLiteral("photos")))
+        for (const TableColumn &c : tableColumns(source, QStringLiteral("main"), QStringLiteral("photos")))
             hasImage = hasImage || c.name.compare(QLatin1String("image"), Qt::CaseInsensitive) == 0;
         if (hasImage)
             photo.emplace(source, QStringLiteral("SELECT image FROM photos WHERE id = ?"));
     }
 
     Inserter insert(store, QStringLiteral("MontReg"), coinFields(), QStringLiteral("INSERT"));
-    SqliteStatement coins(source,
-                          QStringLiteral("SELECT %1 FROM coins ORDER BY id").arg(select.join(QStringLiteral(", "))));
+    db::Statement coins(source,
+                        QStringLiteral("SELECT %1 FROM coins ORDER BY id").arg(select.join(QStringLiteral(", "))));
     ProgressTicker ticker(progress, total, kCancelled);
 
     const QString fileName = QFileInfo(path).fileName();
     while (coins.step()) {
-        const qint64 id = coins.integer(col.value(QStringLiteral("id")));
-        const QString title = coins.text(col.value(QStringLiteral("title"))).trimmed();
+        const qint64 id = coins.columnInt(col.value(QStringLiteral("id")));
+        const QString title = coins.columnText(col.value(QStringLiteral("title"))).trimmed();
         const QString who = title.isEmpty() ? QStringLiteral("%1, coin %2").arg(fileName).arg(id)
                                             : QStringLiteral("%1, coin %2 %3").arg(fileName).arg(id).arg(quoted(title));
         QStringList extra; // lines for the remarks about values that did not fit
         auto note = [&](const QString &what) { report.notes << who + QStringLiteral(": ") + what; };
-        auto text = [&](const char *c) { return coins.text(col.value(QString::fromLatin1(c))).trimmed(); };
+        auto text = [&](const char *c) { return coins.columnText(col.value(QString::fromLatin1(c))).trimmed(); };
         // A text that may be too long for its field: cut, the whole kept in the remarks.
         auto fitted = [&](const QString &value, int width, const QString &label, const QString &field) {
             const QString result = cut(value, width);
@@ -492,20 +506,21 @@ void importOpenNumismat(const QString &path, CollectionStore &store, Lists &list
             }
         }
 
+        const CoinColumns &cc = coinColumns();
         QVariantList values(coinFields().size());
         const qint64 regnr = lists.nextRegnr();
-        values[0] = regnr;
-        values[1] = land;
+        values[cc.regnr] = regnr;
+        values[cc.land] = land;
 
         // Year
         const int yearCol = col.value(QStringLiteral("year"));
-        if (!coins.isNull(yearCol) && !coins.text(yearCol).trimmed().isEmpty()) {
+        if (!coins.columnIsNull(yearCol) && !coins.columnText(yearCol).trimmed().isEmpty()) {
             if (const auto year = wholeNumber(coins, yearCol)) {
-                values[2] = *year;
+                values[cc.aarstal] = *year;
             } else {
-                extra << QStringLiteral("Årstal: ") + coins.text(yearCol).trimmed();
+                extra << QStringLiteral("Årstal: ") + coins.columnText(yearCol).trimmed();
                 note(QStringLiteral("the year %1 is no number; it is in the remarks")
-                         .arg(quoted(coins.text(yearCol).trimmed())));
+                         .arg(quoted(coins.columnText(yearCol).trimmed())));
             }
         }
         const QString nativeYear = text("native_year");
@@ -516,28 +531,29 @@ void importOpenNumismat(const QString &path, CollectionStore &store, Lists &list
         const QString regent = fitted(text("ruler"), regentWidth, QStringLiteral("Regent"), QStringLiteral("Regent"));
         const QString alloy
             = fitted(text("material"), alloyWidth, QStringLiteral("Legering"), QStringLiteral("Legering"));
-        values[3] = regent.isEmpty() ? QVariant() : QVariant(regent);
-        values[4] = alloy.isEmpty() ? QVariant() : QVariant(alloy);
+        values[cc.regent] = regent.isEmpty() ? QVariant() : QVariant(regent);
+        values[cc.legering] = alloy.isEmpty() ? QVariant() : QVariant(alloy);
         lists.addRegent(land, regent);
         lists.addAlloy(alloy);
 
         // Jubilee: OpenNumismat's type says commemorative
         const QString type = text("type").toLower();
-        values[5] = cut(type.contains(QLatin1String("commemorat")) || type.contains(QLatin1String("jubil"))
-                                || type.contains(QLatin1String("gedenk")) || type.contains(QLatin1String("minne"))
-                            ? QStringLiteral("Ja")
-                            : QStringLiteral("Nej"),
-                        wJubilee);
+        values[cc.jubilaeum]
+            = cut(type.contains(QLatin1String("commemorat")) || type.contains(QLatin1String("jubil"))
+                          || type.contains(QLatin1String("gedenk")) || type.contains(QLatin1String("minne"))
+                      ? QStringLiteral("Ja")
+                      : QStringLiteral("Nej"),
+                  wJubilee);
 
         // Count
         const int quantityCol = col.value(QStringLiteral("quantity"));
-        if (!coins.isNull(quantityCol) && !coins.text(quantityCol).trimmed().isEmpty()) {
+        if (!coins.columnIsNull(quantityCol) && !coins.columnText(quantityCol).trimmed().isEmpty()) {
             if (const auto n = wholeNumber(coins, quantityCol)) {
-                values[6] = *n;
+                values[cc.antal] = *n;
             } else {
-                extra << QStringLiteral("Antal: ") + coins.text(quantityCol).trimmed();
+                extra << QStringLiteral("Antal: ") + coins.columnText(quantityCol).trimmed();
                 note(QStringLiteral("the quantity %1 is no number; it is in the remarks")
-                         .arg(quoted(coins.text(quantityCol).trimmed())));
+                         .arg(quoted(coins.columnText(quantityCol).trimmed())));
             }
         }
 
@@ -548,10 +564,10 @@ void importOpenNumismat(const QString &path, CollectionStore &store, Lists &list
             const Units u = lists.units(land);
             int column = -1;
             if (unit.isEmpty() || unit.compare(u.first, Qt::CaseInsensitive) == 0)
-                column = 7;
+                column = cc.paalydende1;
             else if (unit.compare(u.second, Qt::CaseInsensitive) == 0)
-                column = 8;
-            const int width = column == 8 ? wValue2 : wValue1;
+                column = cc.paalydende2;
+            const int width = column == cc.paalydende2 ? wValue2 : wValue1;
             if (column < 0) {
                 extra << QStringLiteral("Pålydende: %1 %2").arg(value, unit);
                 note(QStringLiteral("the unit %1 is not one of the two units of %2; the face value is in the remarks")
@@ -574,7 +590,7 @@ void importOpenNumismat(const QString &path, CollectionStore &store, Lists &list
                 note(QStringLiteral("the grade %1 has no match among 0, 01, 1+, 1, 1-; it is in the remarks")
                          .arg(quoted(grade)));
             } else {
-                values[9] = ours;
+                values[cc.vaerdi1] = ours;
             }
         }
 
@@ -586,18 +602,18 @@ void importOpenNumismat(const QString &path, CollectionStore &store, Lists &list
         }
         const QString versionText = fitted(version.join(QStringLiteral(", ")), wVersion, QStringLiteral("Version"),
                                            QStringLiteral("Version"));
-        values[11] = versionText.isEmpty() ? QVariant() : QVariant(versionText);
+        values[cc.version] = versionText.isEmpty() ? QVariant() : QVariant(versionText);
 
         // Motif
         QString subject = text("subject");
         if (subject.isEmpty())
             subject = text("subjectshort");
         const QString motif = fitted(subject, wMotif, QStringLiteral("Motiv"), QStringLiteral("Motiv"));
-        values[12] = motif.isEmpty() ? QVariant() : QVariant(motif);
+        values[cc.motiv] = motif.isEmpty() ? QVariant() : QVariant(motif);
 
         // Remarks: the note, then what else is worth keeping, then what did not fit
         QStringList remarks;
-        const QString noteText = coins.text(col.value(QStringLiteral("note"))).trimmed();
+        const QString noteText = coins.columnText(col.value(QStringLiteral("note"))).trimmed();
         if (!noteText.isEmpty())
             remarks << noteText;
         for (const KeptColumn &k : kKept) {
@@ -612,20 +628,20 @@ void importOpenNumismat(const QString &path, CollectionStore &store, Lists &list
                 remarks << QString::fromUtf8(k.label) + QStringLiteral(": ") + v;
         }
         remarks << extra;
-        values[10] = remarks.isEmpty() ? QVariant() : QVariant(remarks.join(QStringLiteral("\r\n")));
+        values[cc.notater1] = remarks.isEmpty() ? QVariant() : QVariant(remarks.join(QStringLiteral("\r\n")));
 
         // Pictures: obverse and reverse, their bytes as they are
-        const std::pair<const char *, int> sides[] = {{"obverseimg", 13}, {"reverseimg", 14}};
+        const std::pair<const char *, int> sides[] = {{"obverseimg", cc.billede}, {"reverseimg", cc.billede2}};
         for (const auto &[side, field] : sides) {
             const int c = col.value(QString::fromLatin1(side));
-            if (coins.isNull(c) || !photo)
+            if (coins.columnIsNull(c) || !photo)
                 continue;
-            photo->bindInt(1, coins.integer(c));
+            photo->bindInt(1, coins.columnInt(c));
             QByteArray bytes;
             if (photo->step())
-                bytes = photo->blob(0);
+                bytes = photo->columnBlob(0);
             photo->reset();
-            const QString sideName = field == 13 ? QStringLiteral("obverse") : QStringLiteral("reverse");
+            const QString sideName = field == cc.billede ? QStringLiteral("obverse") : QStringLiteral("reverse");
             if (bytes.isEmpty()) {
                 note(QStringLiteral("the %1 photo is not in the file; the coin has no %1 picture").arg(sideName));
             } else if (!isPicture(bytes)) {
@@ -636,7 +652,7 @@ void importOpenNumismat(const QString &path, CollectionStore &store, Lists &list
             }
         }
 
-        SqliteStatement &s = insert.stmt();
+        db::Statement &s = insert.stmt();
         for (int i = 0; i < values.size(); ++i)
             s.bind(i + 1, values.at(i));
         insert.run();
@@ -832,7 +848,7 @@ void importCsv(const CsvSource &source, CollectionStore &store, Lists &lists, Im
             }
         }
 
-        SqliteStatement &s = insert->stmt();
+        db::Statement &s = insert->stmt();
         for (int c = 0; c < columns; ++c)
             s.bind(c + 1, values.at(c));
         try {
