@@ -162,7 +162,7 @@ void import_csv_sqlite(benchmark::State &state)
         state.ResumeTiming();
         sqlite3 *db = nullptr;
         sqlite3_open(QDir(target).filePath(QStringLiteral("MontReg.DB")).toUtf8().constData(), &db);
-        db::registerDanishCollation(db);
+        orv::db::registerDanishCollation(db);
         const QByteArray sql = "PRAGMA synchronous=FULL; ATTACH '" + QDir(g_folder).filePath("MontReg.DB").toUtf8()
                                + "' AS src; INSERT INTO MontReg SELECT * FROM src.MontReg;";
         sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
@@ -197,7 +197,7 @@ void import_opennumismat_sqlite(benchmark::State &state)
         state.ResumeTiming();
         sqlite3 *db = nullptr;
         sqlite3_open(QDir(target).filePath(QStringLiteral("MontReg.DB")).toUtf8().constData(), &db);
-        db::registerDanishCollation(db);
+        orv::db::registerDanishCollation(db);
         const QByteArray sql = "PRAGMA synchronous=FULL; ATTACH '" + source.toUtf8()
                                + "' AS src; INSERT INTO MontReg (Regnr, Land, Aarstal, Regent, Legering, Antal, "
                                  "Paalydende1, Vaerdi1, Version, Motiv, Notater1) SELECT id, country, year, ruler, "

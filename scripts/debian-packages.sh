@@ -11,6 +11,7 @@ PACKAGES=(
     poppler-utils
     qt6-translations-l10n
     xvfb openbox
+    python3  # scripts/layer-check.py reads the CMake files
 )
 
 install_packages() {

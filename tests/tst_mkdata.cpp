@@ -3,7 +3,7 @@
 
 #include "collection/generator.h"
 #include "collection/schema.h"
-#include "platform/db/error.h"
+#include "platform/base/error.h"
 #include "platform/db/sqlite.h"
 
 #include <QCryptographicHash>

@@ -11,8 +11,8 @@
 #include "collection/transfer/exporter.h"
 #include "collection/transfer/importer.h"
 #include "collection/transfer/snapshot.h"
+#include "platform/base/error.h"
 #include "platform/db/danishcollation.h"
-#include "platform/db/error.h"
 #include "tests/opennumismatfixture.h"
 
 #include <QBuffer>

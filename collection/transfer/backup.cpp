@@ -4,7 +4,7 @@
 #include "collection/transfer/collectionstore.h"
 #include "collection/transfer/importer.h"
 #include "collection/transfer/snapshot.h"
-#include "platform/db/error.h"
+#include "platform/base/error.h"
 
 #include <QDir>
 #include <QFile>

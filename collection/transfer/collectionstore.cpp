@@ -2,7 +2,7 @@
 
 #include "collection/schema.h"
 
-#include "platform/db/error.h"
+#include "platform/base/error.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 
 #include "collection/transfer/collectionstore.h"
 #include "collection/transfer/csv.h"
-#include "platform/db/error.h"
+#include "platform/base/error.h"
 
 #include <QDir>
 #include <QFile>

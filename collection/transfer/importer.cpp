@@ -4,16 +4,15 @@
 #include "collection/transfer/collectionstore.h"
 #include "collection/transfer/csv.h"
 #include "collection/transfer/snapshot.h"
-#include "platform/db/error.h"
+#include "platform/base/error.h"
+#include "platform/picture/storedpicture.h"
 
-#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QImageReader>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -369,15 +368,6 @@ std::optional<qint64> wholeNumber(const db::Statement &s, int col)
     return ok ? std::optional<qint64>(v) : std::nullopt;
 }
 
-bool isPicture(const QByteArray &bytes)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    return reader.canRead();
-}
-
 void importOpenNumismat(const QString &path, CollectionStore &store, Lists &lists, ImportReport &report,
                         const Progress &progress)
 {
@@ -644,10 +634,13 @@ void importOpenNumismat(const QString &path, CollectionStore &store, Lists &list
             const QString sideName = field == cc.billede ? QStringLiteral("obverse") : QStringLiteral("reverse");
             if (bytes.isEmpty()) {
                 note(QStringLiteral("the %1 photo is not in the file; the coin has no %1 picture").arg(sideName));
-            } else if (!isPicture(bytes)) {
+            } else if (picture::LoadedFile loaded = picture::readBytes(bytes, QSize(1, 1));
+                       !loaded.error.isEmpty() || loaded.stored.isEmpty()) {
                 note(QStringLiteral("the %1 photo is no picture this program can show; left out").arg(sideName));
             } else {
-                values[field] = bytes;
+                // Stored as a picture read from a file is: its own bytes, with
+                // the preview after them.
+                values[field] = loaded.stored;
                 ++report.pictures;
             }
         }

@@ -1,6 +1,6 @@
 #include "collection/transfer/snapshot.h"
 
-#include "platform/db/error.h"
+#include "platform/base/error.h"
 
 #include <QDir>
 #include <QElapsedTimer>
