@@ -24,16 +24,11 @@ TDM::TDM(QObject *parent, const QString &dataFolder)
 
     // What each table must hold for the program to work with it: its fields,
     // and for the coin records the four orders of the overview.
-    auto fields = [](const char *list) { return QString::fromLatin1(list).split(QLatin1Char(' ')); };
-    const QStringList coinFields = fields("Regnr Land Aarstal Regent Legering Jubilaeum Antal Paalydende1 Paalydende2 "
-                                          "Vaerdi1 Notater1 Version Motiv Billede Billede2");
-    const QStringList overviewOrders = fields("IndexLand IndexRegent IndexAar IndexLeger");
-    LandTable.setRequiredStructure(fields("Land Enhed1 Enhed2 Notater"), {});
-    RegentTable.setRequiredStructure(fields("Land Regent"), {});
-    LegeringTable.setRequiredStructure(fields("Legering"), {});
-    MontTable.setRequiredStructure(coinFields, overviewOrders);
-    MontAllTable.setRequiredStructure(coinFields, overviewOrders);
-    ConfigTable.setRequiredStructure(fields("H_Main W_Main Sprog"), {});
+    for (const auto &[cursor, file] : tables) {
+        const orv::collection::TableDefinition *definition
+            = orv::collection::tableDefinition(QString::fromLatin1(file));
+        cursor->setRequiredStructure(definition->fieldNames(), definition->requiredIndexes());
+    }
 
     // The coin cursor shows the current country's coins.
     MontTable.setIndexFieldNames(QStringLiteral("Land"));

@@ -4,11 +4,11 @@
 #include "app/Data.h"
 #include "app/Unit1_design.h"
 #include "app/Unit1_hjaelp.h"
+#include "platform/base/error.h"
 #include "platform/controls/dbedit.h"
 #include "platform/controls/dbgrid.h"
 #include "platform/controls/dialogs.h"
 #include "platform/controls/shadowlabel.h"
-#include "platform/db/error.h"
 #include "platform/language/localization.h"
 #include "platform/system/programfile.h"
 

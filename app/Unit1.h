@@ -23,7 +23,7 @@ class FormLocalizer;
 class LanguageSource;
 } // namespace orv::lang
 
-// The design's language source and form localizer.
+// The main window's language source and form localizer.
 using TQLanguageSource = orv::lang::LanguageSource;
 using TQFormLocalizer = orv::lang::FormLocalizer;
 
@@ -45,7 +45,7 @@ class DBText;
 // because the language files address them by name.
 //
 // The window's size is the size of the area inside its frame (menu bar
-// included); the design's 1024 x 768 is that size here, and it is the
+// included); the window's layout at 1024 x 768 is that size here, and it is the
 // reference the proportional resizer records at creation. Every control is
 // placed by its design bounds at that size; strips aligned to an edge of
 // their parent and controls that fill their parent are placed by their
@@ -77,7 +77,7 @@ public:
     QAction *Dataplacering1 = nullptr;
     QAction *N1 = nullptr;
     QAction *Exit1 = nullptr;
-    // Collections in and out, after the design's items (Unit1_overfoersel.cpp)
+    // Collections in and out, after the original menu items (Unit1_overfoersel.cpp)
     QAction *N2 = nullptr;
     QAction *Importer1 = nullptr;
     QAction *Eksporter1 = nullptr;
@@ -327,7 +327,7 @@ public:
     QAction *languageItem(int index) const;
 
     // The window's outer size to open with for a stored height and width (as
-    // stored, 64-bit): the stored size when usable, otherwise the design size
+    // stored, 64-bit): the stored size when usable, otherwise the layout size
     // bounded by the screen's available area (`available`, which the frame
     // must fit too).
     static QSize startSize(qint64 storedHeight, qint64 storedWidth, const QSize &available);
@@ -338,11 +338,11 @@ public:
     void updateAccessibleNames();
 
     // Gives every menu item without an accelerator the first free letter of
-    // its caption, menu by menu, as the design's menus do by themselves.
+    // its caption, menu by menu, as the original menus do by themselves.
     void rethinkHotkeys();
 
 signals:
-    // A handler of the design is about to run, by its design name.
+    // A menu or button handler is about to run, by its name in the window's layout.
     void handlerStarted(const QString &handler);
 
 protected:

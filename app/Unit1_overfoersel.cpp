@@ -1,4 +1,4 @@
-// Collections in and out, under "Funktioner" after the design's items: the
+// Collections in and out, under "Funktioner" after the original menu items: the
 // import of an OpenNumismat collection or CSV files, the export of the
 // overview as CSV, a backup now, and the daily backup when the window closes.
 // The work itself is the transfer library's; these handlers ask for the
@@ -9,8 +9,8 @@
 #include "collection/transfer/backup.h"
 #include "collection/transfer/exporter.h"
 #include "collection/transfer/importer.h"
+#include "platform/base/error.h"
 #include "platform/controls/dialogs.h"
-#include "platform/db/error.h"
 
 #include <QCoreApplication>
 #include <QDate>

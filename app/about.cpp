@@ -86,7 +86,7 @@ protected:
 // The address label is never wider than the text column.
 constexpr int kTextColumnWidth = 225;
 
-// The design size of the picture.
+// The picture's size in the window's layout.
 constexpr int kPictureWidth = 48;
 constexpr int kPictureHeight = 200;
 

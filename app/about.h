@@ -59,7 +59,7 @@ class TAboutWnd : public QDialog
 public:
     explicit TAboutWnd(QWidget *parent = nullptr);
 
-    // The design size of the window's inside.
+    // The size of the window's inside in its layout.
     static constexpr int DesignWidth = 297;
     static constexpr int DesignHeight = 321;
 
@@ -79,8 +79,8 @@ public:
     // name, copyright, notice, address, picture, and last the version line.
     void fill(const TAboutBox &box);
     // Puts the picture into the window: the window grows by what the picture
-    // needs beyond the design's 48 x 200; without a picture the frame is
-    // hidden and the window keeps its design size.
+    // needs beyond the layout's 48 x 200; without a picture the frame is
+    // hidden and the window keeps its layout size.
     void placePicture(const QImage &picture);
     // The creation handler: the version line.
     void FormCreate();

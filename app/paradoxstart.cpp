@@ -2,11 +2,9 @@
 
 #include "app/Unit1.h"
 #include "collection/paradoxconversion.h"
+#include "platform/base/error.h"
 #include "platform/controls/dialogs.h"
-#include "platform/db/error.h"
-#include "platform/db/paradox/paradoxtable.h"
 #include "platform/language/localization.h"
-#include "platform/picture/storedpicture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -41,25 +39,6 @@ const Text kTexts[] = {
     {"Problems", "Ikke alt kunne læses (%1):"},
     {"Failed", "Samlingen kunne ikke konverteres; intet er ændret."},
 };
-
-// The language index the old settings table holds; Danish when it cannot be read.
-int oldLanguage(const QString &dataFolder)
-{
-    for (const QString &path : collection::paradoxTables(dataFolder)) {
-        if (QFileInfo(path).fileName().compare(QLatin1String("Config.DB"), Qt::CaseInsensitive) != 0)
-            continue;
-        db::paradox::Table config;
-        if (!config.open(path) || !config.next())
-            return -1;
-        const db::paradox::Value v = config.value(config.fieldIndex(QStringLiteral("Sprog")));
-        if (v.kind == db::paradox::Value::Kind::Integer && v.integer >= -1 && v.integer <= 3)
-            return int(v.integer);
-        if (v.kind == db::paradox::Value::Kind::Number && v.number >= -1 && v.number <= 3)
-            return int(v.number);
-        return v.isNull() ? 0 : -1; // a blank index reads as 0, as at any start
-    }
-    return -1;
-}
 
 QString native(const QString &path)
 {
@@ -98,7 +77,7 @@ bool offerParadoxConversion(const QString &dataFolder)
     if (!collection::holdsParadoxTables(dataFolder))
         return true;
 
-    const int language = oldLanguage(dataFolder);
+    const int language = collection::paradoxLanguage(dataFolder);
     auto text = [language](const char *key) { return paradoxText(QString::fromLatin1(key), language); };
     collection::ConversionOptions options;
     const QString backup
@@ -126,8 +105,6 @@ bool offerParadoxConversion(const QString &dataFolder)
         progress.setLabelText(progressText.arg(p.rows).arg(p.totalRows).arg(p.pictures));
         QApplication::processEvents();
     };
-    options.encodePicture
-        = [](const QImage &image) { return picture::withPreview(collection::losslessPng(image), image, image.size()); };
 
     collection::ConversionResult result;
     try {

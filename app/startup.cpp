@@ -1,7 +1,7 @@
 #include "app/startup.h"
 
+#include "platform/base/error.h"
 #include "platform/controls/dialogs.h"
-#include "platform/db/error.h"
 #include "platform/report/printing.h"
 #include "platform/system/helpviewer.h"
 

@@ -151,9 +151,6 @@ Fixture &picturesFixture()
 orv::collection::ConversionOptions options()
 {
     orv::collection::ConversionOptions o;
-    o.encodePicture = [](const QImage &image) {
-        return orv::picture::withPreview(orv::collection::losslessPng(image), image, image.size());
-    };
     return o;
 }
 

@@ -181,13 +181,13 @@ struct PictureCollection
         auto exec = [](sqlite3 *db, const char *sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); };
         sqlite3 *land = nullptr;
         sqlite3_open(QDir(folder).filePath(QStringLiteral("MontLand.DB")).toUtf8().constData(), &land);
-        registerCollation(land);
+        orv::db::registerDanishCollation(land);
         exec(land, "INSERT INTO MontLand (Land, Enhed1, Enhed2) VALUES ('Danmark', 'Krone', 'Øre'), "
                    "('Sverige', 'Krona', 'Öre'), ('Norge', 'Krone', 'Øre')");
         sqlite3_close(land);
         sqlite3 *db = nullptr;
         sqlite3_open(QDir(folder).filePath(QStringLiteral("MontReg.DB")).toUtf8().constData(), &db);
-        registerCollation(db);
+        orv::db::registerDanishCollation(db);
         exec(db, "BEGIN");
         sqlite3_stmt *st = nullptr;
         sqlite3_prepare_v2(db,

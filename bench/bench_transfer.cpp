@@ -10,7 +10,7 @@
 #include "collection/transfer/backup.h"
 #include "collection/transfer/exporter.h"
 #include "collection/transfer/importer.h"
-#include "collection/transfer/sqlitefile.h"
+#include "collection/transfer/snapshot.h"
 #include "tests/opennumismatfixture.h"
 
 #include <benchmark/benchmark.h>
@@ -61,11 +61,11 @@ const QString &openNumismatFile()
 {
     static const QString file = [] {
         const QString f = scratch("opennumismat") + QStringLiteral(".db");
-        orv::transfer::SqliteFile db(f, orv::transfer::SqliteFile::Mode::Create);
+        orv::db::Connection db(f, orv::db::Connection::Access::Create);
         db.exec(QString::fromLatin1(orv::test::kCoinsTable));
         db.exec(QString::fromLatin1(orv::test::kOtherTables));
         db.exec(QStringLiteral("BEGIN"));
-        orv::transfer::SqliteStatement ins(
+        orv::db::Statement ins(
             db, QStringLiteral("INSERT INTO coins (id, title, value, unit, country, year, ruler, material, quantity, "
                                "grade, mintmark, subject, note, catalognum1, status) "
                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?, 'owned')"));
@@ -162,7 +162,7 @@ void import_csv_sqlite(benchmark::State &state)
         state.ResumeTiming();
         sqlite3 *db = nullptr;
         sqlite3_open(QDir(target).filePath(QStringLiteral("MontReg.DB")).toUtf8().constData(), &db);
-        registerCollation(db);
+        orv::db::registerDanishCollation(db);
         const QByteArray sql = "PRAGMA synchronous=FULL; ATTACH '" + QDir(g_folder).filePath("MontReg.DB").toUtf8()
                                + "' AS src; INSERT INTO MontReg SELECT * FROM src.MontReg;";
         sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
@@ -197,7 +197,7 @@ void import_opennumismat_sqlite(benchmark::State &state)
         state.ResumeTiming();
         sqlite3 *db = nullptr;
         sqlite3_open(QDir(target).filePath(QStringLiteral("MontReg.DB")).toUtf8().constData(), &db);
-        registerCollation(db);
+        orv::db::registerDanishCollation(db);
         const QByteArray sql = "PRAGMA synchronous=FULL; ATTACH '" + source.toUtf8()
                                + "' AS src; INSERT INTO MontReg (Regnr, Land, Aarstal, Regent, Legering, Antal, "
                                  "Paalydende1, Vaerdi1, Version, Motiv, Notater1) SELECT id, country, year, ruler, "

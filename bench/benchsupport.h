@@ -22,16 +22,6 @@ struct RawDb
     sqlite3 *db = nullptr;
 };
 
-inline void registerCollation(sqlite3 *db)
-{
-    sqlite3_create_collation_v2(
-        db, "DANISH", SQLITE_UTF8, nullptr,
-        [](void *, int al, const void *a, int bl, const void *b) {
-            return db::danishCompare(static_cast<const char *>(a), al, static_cast<const char *>(b), bl);
-        },
-        nullptr);
-}
-
 // The first country in the country list's order.
 QString firstCountry();
 

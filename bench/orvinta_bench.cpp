@@ -41,7 +41,7 @@ RawDb::RawDb(const char *file)
 {
     const QByteArray path = QDir(g_folder).filePath(QString::fromLatin1(file)).toUtf8();
     sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    registerCollation(db);
+    db::registerDanishCollation(db);
 }
 
 RawDb::~RawDb()

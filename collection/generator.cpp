@@ -1,6 +1,6 @@
 #include "collection/generator.h"
 
-#include "platform/db/error.h"
+#include "platform/base/error.h"
 #include "platform/db/sqlite.h"
 
 #include <QBuffer>

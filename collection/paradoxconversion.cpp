@@ -1,9 +1,10 @@
 #include "collection/paradoxconversion.h"
 
 #include "collection/schema.h"
-#include "platform/db/error.h"
+#include "platform/base/error.h"
 #include "platform/db/paradox/paradoxtable.h"
 #include "platform/db/sqlite.h"
+#include "platform/picture/pngwriter.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -15,9 +16,6 @@
 #include <QSaveFile>
 #include <QThread>
 #include <QVariant>
-#include <QtEndian>
-
-#include <zlib.h>
 
 #include <atomic>
 #include <cerrno>
@@ -150,7 +148,7 @@ struct PictureJob
 // Decodes and stores the pictures of a batch, on as many threads as there
 // are cores. Nothing thrown leaves a thread: a picture that fails is left
 // empty and reported by the caller.
-void encodePictures(std::vector<PictureJob> &jobs, const ConversionOptions &options)
+void encodePictures(std::vector<PictureJob> &jobs)
 {
     std::atomic<size_t> next{0};
     auto work = [&] {
@@ -162,7 +160,7 @@ void encodePictures(std::vector<PictureJob> &jobs, const ConversionOptions &opti
                 QImageReader reader(&buffer);
                 const QImage image = reader.read();
                 if (!image.isNull())
-                    job.stored = options.encodePicture ? options.encodePicture(image) : losslessPng(image);
+                    job.stored = picture::losslessWithPreview(image);
             } catch (...) {
                 job.stored.clear();
             }
@@ -210,73 +208,30 @@ QString describeRow(const TableSpec &tableDef, const QList<Column> &columns, con
     return QStringLiteral("row %1 (%2)").arg(rowNumber).arg(parts.join(QStringLiteral(", ")));
 }
 
-void Converter::convertTable(const QString &oldFolder, const QString &newFolder, const TableSpec &tableDef)
+// One table's conversion, step by step: the old table is matched to the new
+// one field by field, its rows are read into small batches whose pictures are
+// encoded on every core at once, and each batch is stored in table order.
+class TableConversion
 {
-    const QString table = tableName(tableDef.file);
-    auto conn = db::Connection::open(QDir(newFolder).filePath(tableDef.file));
-    QList<Column> columns = columnsOf(*conn, table);
-
-    db::Transaction tx(*conn);
-    if (tableDef.file == QLatin1String("Config.DB"))
-        conn->exec(QStringLiteral("DELETE FROM Config;"));
-
-    const QString oldPath = findFile(oldFolder, tableDef.file);
-    if (oldPath.isEmpty()) {
-        report(QStringLiteral("%1: the table is missing; it is made empty").arg(tableDef.file));
-        tx.commit();
-        return;
-    }
-    px::Table source;
-    QString error;
-    if (!source.open(oldPath, &error)) {
-        report(QStringLiteral("%1: the table cannot be read (%2); it is made empty").arg(tableDef.file, error));
-        tx.commit();
-        return;
+public:
+    TableConversion(Converter &converter, const TableSpec &tableDef, db::Connection &conn)
+        : m_converter(converter)
+        , m_def(tableDef)
+        , m_table(tableName(tableDef.file))
+        , m_conn(conn)
+        , m_columns(columnsOf(conn, m_table))
+    {
     }
 
-    // Fields by name, both ways.
-    QStringList names;
-    int notesColumn = -1;
-    int regnrColumn = -1;
-    for (int i = 0; i < columns.size(); ++i) {
-        Column &c = columns[i];
-        names << c.name;
-        c.source = source.fieldIndex(c.name);
-        if (c.source < 0)
-            report(QStringLiteral("%1: the table has no field %2; it is left blank").arg(tableDef.file, c.name));
-        if (c.name == tableDef.notes)
-            notesColumn = i;
-        if (c.name == QLatin1String("Regnr"))
-            regnrColumn = i;
-    }
-    for (const px::Field &f : source.fields()) {
-        if (!names.contains(f.name, Qt::CaseInsensitive))
-            report(QStringLiteral("%1: the field %2 has no place in the new table and is not carried over "
-                                  "(it stays in the backup)")
-                       .arg(tableDef.file, f.name));
-    }
+    // False, with the reason reported, when the old table is missing or
+    // cannot be read: the new table is then left empty.
+    bool openSource(const QString &oldFolder);
+    void matchFields();
+    void prepareInsert();
+    void copyRows();
+    void reportSourceProblems(int rowNumber, const QString &rowText);
 
-    QStringList marks;
-    for (int i = 0; i < columns.size(); ++i)
-        marks << QStringLiteral("?");
-    db::Statement insert(*conn, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                    .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
-
-    auto reportProblems = [&](int rowNumber, const QString &rowText) {
-        for (const px::Problem &p : source.takeProblems()) {
-            QString where = p.row == 0 ? QString() : p.row == rowNumber ? rowText : QStringLiteral("row %1").arg(p.row);
-            QString line = tableDef.file;
-            if (!where.isEmpty())
-                line += QStringLiteral(", ") + where;
-            if (!p.field.isEmpty())
-                line += QStringLiteral(", ") + p.field;
-            report(line + QStringLiteral(": ") + p.message);
-        }
-    };
-    reportProblems(0, {});
-
-    // Rows are read into a small batch; the pictures of a batch are encoded
-    // on every core at once, then the batch is stored in table order.
+private:
     struct PendingRow
     {
         int rowNumber = 0;
@@ -285,176 +240,298 @@ void Converter::convertTable(const QString &oldFolder, const QString &newFolder,
         QStringList fieldProblems;
         int pictures = 0;
     };
-    std::vector<PendingRow> batch;
-    std::vector<PictureJob> jobs;
-    qint64 batchBytes = 0;
 
-    auto store = [&](PendingRow &row) {
-        QList<QVariant> &values = row.values;
-        const QString rowText = describeRow(tableDef, columns, values, row.rowNumber);
-        for (const QString &p : std::as_const(row.fieldProblems))
-            report(QStringLiteral("%1, %2, %3").arg(tableDef.file, rowText, p));
+    PendingRow readRow();
+    void readValue(PendingRow &row, int index, px::Value v);
+    void encodeBatch();
+    void cutLongTexts(PendingRow &row, const QString &rowText);
+    void insertValues(const QList<QVariant> &values);
+    void store(PendingRow &row);
+    void report(const QString &line) { m_converter.report(line); }
+    void note(const QString &line) { m_converter.note(line); }
 
-        // Texts longer than our fields: cut to the width, kept whole in the notes.
-        QString kept;
-        for (const auto &[index, whole] : row.longTexts) {
-            const Column &c = columns.at(index);
-            QString cut = whole.left(c.width);
-            if (cut.size() && cut.back().isHighSurrogate())
-                cut.chop(1);
-            values[index] = cut;
-            kept += QStringLiteral("%1 (hele teksten): %2\n").arg(c.name, whole);
-            note(QStringLiteral("%1, %2, %3: the text of %4 characters is longer than the field's %5; the field holds "
-                                "its first %5, %6: \"%7\"")
-                     .arg(tableDef.file, rowText, c.name)
-                     .arg(whole.size())
-                     .arg(c.width)
-                     .arg(notesColumn >= 0 ? QStringLiteral("the whole text is added to %1").arg(tableDef.notes)
-                                           : QStringLiteral("the whole text is here"),
-                          whole));
-        }
-        if (!kept.isEmpty() && notesColumn >= 0) {
-            QString notes = values.at(notesColumn).toString();
-            if (!notes.isEmpty() && !notes.endsWith(QLatin1Char('\n')))
-                notes += QLatin1Char('\n');
-            values[notesColumn] = notes + kept;
-        }
+    Converter &m_converter;
+    const TableSpec &m_def;
+    const QString m_table;
+    db::Connection &m_conn;
+    QList<Column> m_columns;
+    px::Table m_source;
+    db::Statement m_insert;
+    int m_notesColumn = -1;
+    int m_regnrColumn = -1;
+    std::vector<PendingRow> m_batch;
+    std::vector<PictureJob> m_jobs;
+    qint64 m_batchBytes = 0;
+};
 
-        auto tryInsert = [&] {
-            insert.reset();
-            for (int i = 0; i < columns.size(); ++i) {
-                const QVariant &v = values.at(i);
-                if (v.isNull())
-                    insert.bindNull(i + 1);
-                else
-                    insert.bind(i + 1, v);
-            }
-            insert.step();
-        };
-        const bool noNumber = regnrColumn >= 0 && values.at(regnrColumn).isNull();
-        try {
-            try {
-                tryInsert();
-                if (noNumber)
-                    note(QStringLiteral("%1, %2: the row has no running number; it got the next free number")
-                             .arg(tableDef.file, rowText));
-            } catch (const db::SqliteError &) {
-                // A running number that is taken already (the old table did not
-                // insist on unique numbers): the coin keeps its place with the
-                // next free number.
-                if (regnrColumn < 0 || values.at(regnrColumn).isNull())
-                    throw;
-                const QString taken = values.at(regnrColumn).toString();
-                values[regnrColumn] = QVariant();
-                tryInsert();
-                note(QStringLiteral("%1, %2: the running number %3 is taken by an earlier row; this row got the next "
-                                    "free number")
-                         .arg(tableDef.file, rowText, taken));
-            }
-            ++result.rows;
-            result.pictures += row.pictures;
-            progress.pictures += row.pictures;
-        } catch (const db::SqliteError &e) {
-            QStringList texts;
-            for (int i = 0; i < columns.size(); ++i) {
-                if (columns.at(i).kind != ColumnKind::Picture && !values.at(i).isNull())
-                    texts << QStringLiteral("%1=\"%2\"").arg(columns.at(i).name, values.at(i).toString());
-            }
-            report(QStringLiteral("%1, %2: the row cannot be stored (%3); it stays in the backup. Its fields: %4")
-                       .arg(tableDef.file, rowText, e.message(), texts.join(QStringLiteral(", "))));
-        }
-        ++progress.rows;
-        tick(row.pictures > 0);
-    };
-    auto flush = [&] {
-        encodePictures(jobs, options);
-        for (PictureJob &job : jobs) {
-            PendingRow &row = batch[size_t(job.row)];
-            if (job.stored.isEmpty()) {
-                // Kept as it was, so nothing is lost; the picture box shows what Qt can read.
-                row.fieldProblems << QStringLiteral("%1: the picture (%2 bytes) cannot be read as a picture; "
-                                                    "its bytes are kept as they were")
-                                         .arg(columns.at(job.column).name)
-                                         .arg(job.bytes.size());
-                row.values[job.column] = job.bytes;
-            } else {
-                row.values[job.column] = job.stored;
-            }
-            ++row.pictures;
-        }
-        for (PendingRow &row : batch)
-            store(row);
-        batch.clear();
-        jobs.clear();
-        batchBytes = 0;
-    };
-
-    while (source.next()) {
-        PendingRow row;
-        row.rowNumber = source.rowNumber();
-        row.values = QList<QVariant>(columns.size());
-        QList<QVariant> &values = row.values;
-        for (int i = 0; i < columns.size(); ++i) {
-            const Column &c = columns.at(i);
-            if (c.source < 0)
-                continue;
-            px::Value v = source.value(c.source);
-            if (v.isNull())
-                continue;
-            switch (c.kind) {
-            case ColumnKind::Text: {
-                QString text;
-                if (!textOf(v, &text)) {
-                    row.fieldProblems
-                        << QStringLiteral("%1: binary data where text belongs; not carried over").arg(c.name);
-                    break;
-                }
-                if (c.width > 0 && text.size() > c.width)
-                    row.longTexts.append({i, text});
-                values[i] = text;
-                break;
-            }
-            case ColumnKind::Integer:
-                if (v.kind == px::Value::Kind::Integer) {
-                    values[i] = v.integer;
-                } else if (v.kind == px::Value::Kind::Number) {
-                    if (v.number == std::floor(v.number) && std::fabs(v.number) < 9e15)
-                        values[i] = qint64(v.number);
-                    else
-                        values[i] = v.number;
-                } else if (v.kind == px::Value::Kind::Logical) {
-                    values[i] = qint64(v.logical ? 1 : 0);
-                } else if (v.kind == px::Value::Kind::Text) {
-                    bool ok = false;
-                    const qint64 n = v.text.trimmed().toLongLong(&ok);
-                    values[i] = ok ? QVariant(n) : QVariant(v.text);
-                    if (!ok)
-                        note(QStringLiteral("%1, row %2, %3: \"%4\" is no whole number; it is kept as text")
-                                 .arg(tableDef.file)
-                                 .arg(row.rowNumber)
-                                 .arg(c.name, v.text));
-                } else {
-                    row.fieldProblems
-                        << QStringLiteral("%1: binary data where a number belongs; not carried over").arg(c.name);
-                }
-                break;
-            case ColumnKind::Picture:
-                if (v.kind != px::Value::Kind::Bytes) {
-                    row.fieldProblems << QStringLiteral("%1: no picture data; not carried over").arg(c.name);
-                    break;
-                }
-                batchBytes += v.bytes.size();
-                jobs.push_back(PictureJob{int(batch.size()), i, std::move(v.bytes), {}});
-                break;
-            }
-        }
-        reportProblems(row.rowNumber, describeRow(tableDef, columns, values, row.rowNumber));
-        batch.push_back(std::move(row));
-        if (jobs.size() >= 16 || batchBytes >= 48 * 1024 * 1024 || batch.size() >= 512)
-            flush();
+bool TableConversion::openSource(const QString &oldFolder)
+{
+    const QString oldPath = findFile(oldFolder, m_def.file);
+    if (oldPath.isEmpty()) {
+        report(QStringLiteral("%1: the table is missing; it is made empty").arg(m_def.file));
+        return false;
     }
-    flush();
-    reportProblems(-1, {});
+    QString error;
+    if (!m_source.open(oldPath, &error)) {
+        report(QStringLiteral("%1: the table cannot be read (%2); it is made empty").arg(m_def.file, error));
+        return false;
+    }
+    return true;
+}
+
+// Fields by name, both ways.
+void TableConversion::matchFields()
+{
+    QStringList names;
+    for (int i = 0; i < m_columns.size(); ++i) {
+        Column &c = m_columns[i];
+        names << c.name;
+        c.source = m_source.fieldIndex(c.name);
+        if (c.source < 0)
+            report(QStringLiteral("%1: the table has no field %2; it is left blank").arg(m_def.file, c.name));
+        if (c.name == m_def.notes)
+            m_notesColumn = i;
+        if (c.name == QLatin1String("Regnr"))
+            m_regnrColumn = i;
+    }
+    for (const px::Field &f : m_source.fields()) {
+        if (!names.contains(f.name, Qt::CaseInsensitive))
+            report(QStringLiteral("%1: the field %2 has no place in the new table and is not carried over "
+                                  "(it stays in the backup)")
+                       .arg(m_def.file, f.name));
+    }
+}
+
+void TableConversion::prepareInsert()
+{
+    QStringList names;
+    QStringList marks;
+    for (const Column &c : std::as_const(m_columns)) {
+        names << c.name;
+        marks << QStringLiteral("?");
+    }
+    m_insert
+        = db::Statement(m_conn, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                    .arg(m_table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+}
+
+void TableConversion::reportSourceProblems(int rowNumber, const QString &rowText)
+{
+    for (const px::Problem &p : m_source.takeProblems()) {
+        QString where = p.row == 0 ? QString() : p.row == rowNumber ? rowText : QStringLiteral("row %1").arg(p.row);
+        QString line = m_def.file;
+        if (!where.isEmpty())
+            line += QStringLiteral(", ") + where;
+        if (!p.field.isEmpty())
+            line += QStringLiteral(", ") + p.field;
+        report(line + QStringLiteral(": ") + p.message);
+    }
+}
+
+void TableConversion::copyRows()
+{
+    while (m_source.next()) {
+        PendingRow row = readRow();
+        reportSourceProblems(row.rowNumber, describeRow(m_def, m_columns, row.values, row.rowNumber));
+        m_batch.push_back(std::move(row));
+        if (m_jobs.size() >= 16 || m_batchBytes >= 48 * 1024 * 1024 || m_batch.size() >= 512)
+            encodeBatch();
+    }
+    encodeBatch();
+}
+
+TableConversion::PendingRow TableConversion::readRow()
+{
+    PendingRow row;
+    row.rowNumber = m_source.rowNumber();
+    row.values = QList<QVariant>(m_columns.size());
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const Column &c = m_columns.at(i);
+        if (c.source < 0)
+            continue;
+        px::Value v = m_source.value(c.source);
+        if (!v.isNull())
+            readValue(row, i, std::move(v));
+    }
+    return row;
+}
+
+// One old value into its new field; a picture waits for the batch's encoding.
+void TableConversion::readValue(PendingRow &row, int i, px::Value v)
+{
+    const Column &c = m_columns.at(i);
+    QList<QVariant> &values = row.values;
+    switch (c.kind) {
+    case ColumnKind::Text: {
+        QString text;
+        if (!textOf(v, &text)) {
+            row.fieldProblems << QStringLiteral("%1: binary data where text belongs; not carried over").arg(c.name);
+            break;
+        }
+        if (c.width > 0 && text.size() > c.width)
+            row.longTexts.append({i, text});
+        values[i] = text;
+        break;
+    }
+    case ColumnKind::Integer:
+        if (v.kind == px::Value::Kind::Integer) {
+            values[i] = v.integer;
+        } else if (v.kind == px::Value::Kind::Number) {
+            if (v.number == std::floor(v.number) && std::fabs(v.number) < 9e15)
+                values[i] = qint64(v.number);
+            else
+                values[i] = v.number;
+        } else if (v.kind == px::Value::Kind::Logical) {
+            values[i] = qint64(v.logical ? 1 : 0);
+        } else if (v.kind == px::Value::Kind::Text) {
+            bool ok = false;
+            const qint64 n = v.text.trimmed().toLongLong(&ok);
+            values[i] = ok ? QVariant(n) : QVariant(v.text);
+            if (!ok)
+                note(QStringLiteral("%1, row %2, %3: \"%4\" is no whole number; it is kept as text")
+                         .arg(m_def.file)
+                         .arg(row.rowNumber)
+                         .arg(c.name, v.text));
+        } else {
+            row.fieldProblems << QStringLiteral("%1: binary data where a number belongs; not carried over").arg(c.name);
+        }
+        break;
+    case ColumnKind::Picture:
+        if (v.kind != px::Value::Kind::Bytes) {
+            row.fieldProblems << QStringLiteral("%1: no picture data; not carried over").arg(c.name);
+            break;
+        }
+        m_batchBytes += v.bytes.size();
+        m_jobs.push_back(PictureJob{int(m_batch.size()), i, std::move(v.bytes), {}});
+        break;
+    }
+}
+
+void TableConversion::encodeBatch()
+{
+    encodePictures(m_jobs);
+    for (PictureJob &job : m_jobs) {
+        PendingRow &row = m_batch[size_t(job.row)];
+        if (job.stored.isEmpty()) {
+            // Kept as it was, so nothing is lost; the picture box shows what Qt can read.
+            row.fieldProblems << QStringLiteral("%1: the picture (%2 bytes) cannot be read as a picture; "
+                                                "its bytes are kept as they were")
+                                     .arg(m_columns.at(job.column).name)
+                                     .arg(job.bytes.size());
+            row.values[job.column] = job.bytes;
+        } else {
+            row.values[job.column] = job.stored;
+        }
+        ++row.pictures;
+    }
+    for (PendingRow &row : m_batch)
+        store(row);
+    m_batch.clear();
+    m_jobs.clear();
+    m_batchBytes = 0;
+}
+
+// Texts longer than our fields: cut to the width, kept whole in the notes.
+void TableConversion::cutLongTexts(PendingRow &row, const QString &rowText)
+{
+    QList<QVariant> &values = row.values;
+    QString kept;
+    for (const auto &[index, whole] : row.longTexts) {
+        const Column &c = m_columns.at(index);
+        QString cut = whole.left(c.width);
+        if (cut.size() && cut.back().isHighSurrogate())
+            cut.chop(1);
+        values[index] = cut;
+        kept += QStringLiteral("%1 (hele teksten): %2\n").arg(c.name, whole);
+        note(QStringLiteral("%1, %2, %3: the text of %4 characters is longer than the field's %5; the field holds "
+                            "its first %5, %6: \"%7\"")
+                 .arg(m_def.file, rowText, c.name)
+                 .arg(whole.size())
+                 .arg(c.width)
+                 .arg(m_notesColumn >= 0 ? QStringLiteral("the whole text is added to %1").arg(m_def.notes)
+                                         : QStringLiteral("the whole text is here"),
+                      whole));
+    }
+    if (!kept.isEmpty() && m_notesColumn >= 0) {
+        QString notes = values.at(m_notesColumn).toString();
+        if (!notes.isEmpty() && !notes.endsWith(QLatin1Char('\n')))
+            notes += QLatin1Char('\n');
+        values[m_notesColumn] = notes + kept;
+    }
+}
+
+void TableConversion::insertValues(const QList<QVariant> &values)
+{
+    m_insert.reset();
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const QVariant &v = values.at(i);
+        if (v.isNull())
+            m_insert.bindNull(i + 1);
+        else
+            m_insert.bind(i + 1, v);
+    }
+    m_insert.step();
+}
+
+void TableConversion::store(PendingRow &row)
+{
+    QList<QVariant> &values = row.values;
+    const QString rowText = describeRow(m_def, m_columns, values, row.rowNumber);
+    for (const QString &p : std::as_const(row.fieldProblems))
+        report(QStringLiteral("%1, %2, %3").arg(m_def.file, rowText, p));
+    cutLongTexts(row, rowText);
+
+    const bool noNumber = m_regnrColumn >= 0 && values.at(m_regnrColumn).isNull();
+    ConversionResult &result = m_converter.result;
+    try {
+        try {
+            insertValues(values);
+            if (noNumber)
+                note(QStringLiteral("%1, %2: the row has no running number; it got the next free number")
+                         .arg(m_def.file, rowText));
+        } catch (const db::SqliteError &) {
+            // A running number that is taken already (the old table did not
+            // insist on unique numbers): the coin keeps its place with the
+            // next free number.
+            if (m_regnrColumn < 0 || values.at(m_regnrColumn).isNull())
+                throw;
+            const QString taken = values.at(m_regnrColumn).toString();
+            values[m_regnrColumn] = QVariant();
+            insertValues(values);
+            note(QStringLiteral("%1, %2: the running number %3 is taken by an earlier row; this row got the next "
+                                "free number")
+                     .arg(m_def.file, rowText, taken));
+        }
+        ++result.rows;
+        result.pictures += row.pictures;
+        m_converter.progress.pictures += row.pictures;
+    } catch (const db::SqliteError &e) {
+        QStringList texts;
+        for (int i = 0; i < m_columns.size(); ++i) {
+            if (m_columns.at(i).kind != ColumnKind::Picture && !values.at(i).isNull())
+                texts << QStringLiteral("%1=\"%2\"").arg(m_columns.at(i).name, values.at(i).toString());
+        }
+        report(QStringLiteral("%1, %2: the row cannot be stored (%3); it stays in the backup. Its fields: %4")
+                   .arg(m_def.file, rowText, e.message(), texts.join(QStringLiteral(", "))));
+    }
+    ++m_converter.progress.rows;
+    m_converter.tick(row.pictures > 0);
+}
+
+void Converter::convertTable(const QString &oldFolder, const QString &newFolder, const TableSpec &tableDef)
+{
+    auto conn = db::Connection::open(QDir(newFolder).filePath(tableDef.file));
+    TableConversion table(*this, tableDef, *conn);
+    db::Transaction tx(*conn);
+    if (tableDef.file == QLatin1String("Config.DB"))
+        conn->exec(QStringLiteral("DELETE FROM Config;"));
+    if (table.openSource(oldFolder)) {
+        table.matchFields();
+        table.prepareInsert();
+        table.reportSourceProblems(0, {});
+        table.copyRows();
+        table.reportSourceProblems(-1, {});
+    }
     tx.commit();
 }
 
@@ -569,79 +646,6 @@ QString withoutTrailingSlash(const QString &path)
 
 } // namespace
 
-namespace {
-
-void appendChunk(QByteArray &png, const char *type, const QByteArray &data)
-{
-    char length[4];
-    qToBigEndian<quint32>(quint32(data.size()), length);
-    png.append(length, 4);
-    const qsizetype start = png.size();
-    png.append(type, 4);
-    png.append(data);
-    const uLong crc = crc32(0, reinterpret_cast<const Bytef *>(png.constData() + start), uInt(data.size() + 4));
-    char crcBytes[4];
-    qToBigEndian<quint32>(quint32(crc), crcBytes);
-    png.append(crcBytes, 4);
-}
-
-} // namespace
-
-QByteArray losslessPng(const QImage &picture)
-{
-    if (picture.isNull())
-        return {};
-    const bool alpha = picture.hasAlphaChannel();
-    const QImage image = picture.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
-    const int width = image.width();
-    const int height = image.height();
-    const int bpp = alpha ? 4 : 3;
-    const qsizetype stride = qsizetype(width) * bpp;
-
-    // Every row with the filter "Sub": each byte less the byte of the pixel
-    // before it. It suits scanned pictures and costs one subtraction a byte.
-    z_stream z{};
-    if (deflateInit2(&z, 1, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return {};
-    QByteArray compressed;
-    compressed.resize(qsizetype(deflateBound(&z, uLong((stride + 1) * height))));
-    z.next_out = reinterpret_cast<Bytef *>(compressed.data());
-    z.avail_out = uInt(compressed.size());
-    QByteArray row(stride + 1, Qt::Uninitialized);
-    for (int y = 0; y < height; ++y) {
-        const uchar *line = image.constScanLine(y);
-        auto *out = reinterpret_cast<uchar *>(row.data());
-        out[0] = 1;
-        for (qsizetype i = 0; i < qMin<qsizetype>(bpp, stride); ++i)
-            out[i + 1] = line[i];
-        for (qsizetype i = bpp; i < stride; ++i)
-            out[i + 1] = uchar(line[i] - line[i - bpp]);
-        z.next_in = reinterpret_cast<Bytef *>(row.data());
-        z.avail_in = uInt(row.size());
-        if (deflate(&z, y + 1 == height ? Z_FINISH : Z_NO_FLUSH) == Z_STREAM_ERROR) {
-            deflateEnd(&z);
-            return {};
-        }
-    }
-    if (height == 0 || z.avail_in != 0) {
-        deflateEnd(&z);
-        return {};
-    }
-    compressed.resize(qsizetype(z.total_out));
-    deflateEnd(&z);
-
-    QByteArray png("\x89PNG\r\n\x1a\n", 8);
-    QByteArray header(13, '\0');
-    qToBigEndian<quint32>(quint32(width), header.data());
-    qToBigEndian<quint32>(quint32(height), header.data() + 4);
-    header[8] = 8; // bits a sample
-    header[9] = alpha ? 6 : 2; // RGBA or RGB
-    appendChunk(png, "IHDR", header);
-    appendChunk(png, "IDAT", compressed);
-    appendChunk(png, "IEND", {});
-    return png;
-}
-
 QStringList paradoxTables(const QString &folder)
 {
     QStringList found;
@@ -656,6 +660,24 @@ QStringList paradoxTables(const QString &folder)
 bool holdsParadoxTables(const QString &folder)
 {
     return !paradoxTables(folder).isEmpty();
+}
+
+int paradoxLanguage(const QString &folder)
+{
+    for (const QString &path : paradoxTables(folder)) {
+        if (QFileInfo(path).fileName().compare(QLatin1String("Config.DB"), Qt::CaseInsensitive) != 0)
+            continue;
+        px::Table config;
+        if (!config.open(path) || !config.next())
+            return -1;
+        const px::Value v = config.value(config.fieldIndex(QStringLiteral("Sprog")));
+        if (v.kind == px::Value::Kind::Integer && v.integer >= -1 && v.integer <= 3)
+            return int(v.integer);
+        if (v.kind == px::Value::Kind::Number && v.number >= -1 && v.number <= 3)
+            return int(v.number);
+        return v.isNull() ? 0 : -1;
+    }
+    return -1;
 }
 
 ConversionResult convertParadoxCollection(const QString &oldFolder, const QString &newFolder,

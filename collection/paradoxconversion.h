@@ -36,8 +36,6 @@ struct ConversionOptions
 {
     // Called now and then while the rows are read.
     std::function<void(const ConversionProgress &)> progress;
-    // How a picture is stored; losslessPng() by default.
-    std::function<QByteArray(const QImage &)> encodePicture;
     // The day that names the backup folder "Paradox-<date>".
     QDate today = QDate::currentDate();
 };
@@ -54,15 +52,16 @@ struct ConversionResult
     bool complete() const { return problems.isEmpty(); }
 };
 
-// A picture as PNG, every pixel as it is (8 bits a channel, with alpha when
-// the picture has it), made for speed: one cheap filter, fast compression.
-QByteArray losslessPng(const QImage &picture);
-
 // The table files of `folder` that are Paradox tables by their header (the
 // five table names, looked up without regard to case).
 QStringList paradoxTables(const QString &folder);
 // Whether `folder` holds a collection in Paradox tables.
 bool holdsParadoxTables(const QString &folder);
+
+// The language index (-1 to 3) the Paradox settings table of `folder` holds;
+// -1 when there is none or it cannot be read (a blank index reads as 0, as
+// at any start).
+int paradoxLanguage(const QString &folder);
 
 // Converts the Paradox tables in `oldFolder` into a new collection in
 // `newFolder`, which must not exist yet; `oldFolder` is only read. The new

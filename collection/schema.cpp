@@ -1,6 +1,6 @@
 #include "collection/schema.h"
 
-#include "platform/db/error.h"
+#include "platform/base/error.h"
 #include "platform/db/sqlite.h"
 
 #include <QDir>
@@ -9,108 +9,192 @@
 
 namespace orv::collection {
 
-// Text widths of every field, in characters: the one place they are given.
-// The edit boxes and the grid columns take them from here (through the
-// column definitions), and the table refuses more. Wide enough for real
-// catalogue data: "Saint Vincent and the Grenadines" (32), alloys such as
-// "Outer copper-nickel/inner three layered" (39), subjects of 60 and more.
-//   MontLand: Land 60, Enhed1 30, Enhed2 30, Notater memo
-//   MontRege: Land 60, Regent 60
-//   MontLege: Legering 60
-//   MontReg:  Land 60, Regent 60, Legering 60, Jubilaeum 3, Paalydende1 20,
-//             Paalydende2 20, Vaerdi1 2, Version 60, Motiv 120, Notater1 memo
-// Aarstal, Antal, Regnr, H_Main, W_Main and Sprog are integers; Billede and
-// Billede2 hold pictures (platform/picture/storedpicture.h).
+// Text widths (makeDefinitions below) are in characters. The edit boxes and
+// the grid columns take them from the files (through the column
+// definitions), and the table refuses more. Wide enough for real catalogue
+// data: "Saint Vincent and the Grenadines" (32), alloys such as "Outer
+// copper-nickel/inner three layered" (39), subjects of 60 and more.
 //
 // Version 1 (the first files, user_version 0) had: Land 30, Enhed1 20,
 // Enhed2 20, Regent 40, Legering 30, Paalydende1 10, Paalydende2 10,
 // Version 40, Motiv 60.
 
+namespace {
+
+FieldDefinition integer(const char *name)
+{
+    return {QString::fromLatin1(name), FieldType::Integer, 0};
+}
+
+FieldDefinition text(const char *name, int width)
+{
+    return {QString::fromLatin1(name), FieldType::Text, width};
+}
+
+FieldDefinition memo(const char *name)
+{
+    return {QString::fromLatin1(name), FieldType::Memo, 0};
+}
+
+FieldDefinition picture(const char *name)
+{
+    return {QString::fromLatin1(name), FieldType::Picture, 0};
+}
+
+QStringList names(const char *list)
+{
+    return QString::fromLatin1(list).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+QList<TableDefinition> makeDefinitions()
+{
+    QList<TableDefinition> tables;
+    tables.append({QStringLiteral("Config"), {integer("H_Main"), integer("W_Main"), integer("Sprog")}, {}, {}});
+    tables.append({QStringLiteral("MontLand"),
+                   {text("Land", 60), text("Enhed1", 30), text("Enhed2", 30), memo("Notater")},
+                   names("Land"),
+                   {{QStringLiteral("PrimaryOrder"), QStringLiteral("Land COLLATE DANISH"), false}}});
+    tables.append(
+        {QStringLiteral("MontRege"),
+         {text("Land", 60), text("Regent", 60)},
+         names("Land Regent"),
+         {{QStringLiteral("PrimaryOrder"), QStringLiteral("Land COLLATE DANISH, Regent COLLATE DANISH"), false}}});
+    tables.append({QStringLiteral("MontLege"),
+                   {text("Legering", 60)},
+                   names("Legering"),
+                   {{QStringLiteral("PrimaryOrder"), QStringLiteral("Legering COLLATE DANISH"), false}}});
+    // The four orders of the overview. Regnr makes each order total; the
+    // jubilee flag rides along so that the one selection that keeps most
+    // coins is answered from the index alone.
+    tables.append(
+        {QStringLiteral("MontReg"),
+         {integer("Regnr"), text("Land", 60), integer("Aarstal"), text("Regent", 60), text("Legering", 60),
+          text("Jubilaeum", 3), integer("Antal"), text("Paalydende1", 20), text("Paalydende2", 20), text("Vaerdi1", 2),
+          text("Version", 60), text("Motiv", 120), memo("Notater1"), picture("Billede"), picture("Billede2")},
+         names("Regnr"),
+         {
+             {QStringLiteral("IndexLand"), QStringLiteral("Land COLLATE DANISH, Regnr, Jubilaeum"), true},
+             {QStringLiteral("IndexRegent"), QStringLiteral("Regent COLLATE DANISH, Regnr, Jubilaeum"), true},
+             {QStringLiteral("IndexAar"), QStringLiteral("Aarstal, Regnr, Jubilaeum"), true},
+             {QStringLiteral("IndexLeger"), QStringLiteral("Legering COLLATE DANISH, Regnr, Jubilaeum"), true},
+             {QStringLiteral("MontRegLand"), QStringLiteral("Land"), false},
+             {QStringLiteral("MontRegRegent"), QStringLiteral("Regent"), false},
+             {QStringLiteral("MontRegLegering"), QStringLiteral("Legering"), false},
+         }});
+    return tables;
+}
+
+} // namespace
+
+QStringList TableDefinition::fieldNames() const
+{
+    QStringList result;
+    for (const FieldDefinition &f : fields)
+        result << f.name;
+    return result;
+}
+
+int TableDefinition::fieldIndex(const QString &name) const
+{
+    for (int i = 0; i < fields.size(); ++i) {
+        if (fields.at(i).name == name)
+            return i;
+    }
+    return -1;
+}
+
+const FieldDefinition *TableDefinition::field(const QString &name) const
+{
+    const int i = fieldIndex(name);
+    return i < 0 ? nullptr : &fields.at(i);
+}
+
+QStringList TableDefinition::requiredIndexes() const
+{
+    QStringList result;
+    for (const IndexDefinition &index : indexes) {
+        if (index.required)
+            result << index.name;
+    }
+    return result;
+}
+
+const QList<TableDefinition> &tableDefinitions()
+{
+    static const QList<TableDefinition> tables = makeDefinitions();
+    return tables;
+}
+
+const TableDefinition *tableDefinition(const QString &tableOrFile)
+{
+    const QString name = tableOrFile.endsWith(QLatin1String(".DB")) ? tableOrFile.chopped(3) : tableOrFile;
+    for (const TableDefinition &table : tableDefinitions()) {
+        if (table.name == name)
+            return &table;
+    }
+    return nullptr;
+}
+
 QStringList tableFiles()
 {
-    return {QStringLiteral("Config.DB"), QStringLiteral("MontLand.DB"), QStringLiteral("MontRege.DB"),
-            QStringLiteral("MontLege.DB"), QStringLiteral("MontReg.DB")};
+    QStringList files;
+    for (const TableDefinition &table : tableDefinitions())
+        files << table.fileName();
+    return files;
 }
 
 int textWidth(const QString &table, const QString &field)
 {
-    static const QHash<QString, int> widths = {
-        {QStringLiteral("MontLand.Land"), 60},       {QStringLiteral("MontLand.Enhed1"), 30},
-        {QStringLiteral("MontLand.Enhed2"), 30},     {QStringLiteral("MontRege.Land"), 60},
-        {QStringLiteral("MontRege.Regent"), 60},     {QStringLiteral("MontLege.Legering"), 60},
-        {QStringLiteral("MontReg.Land"), 60},        {QStringLiteral("MontReg.Regent"), 60},
-        {QStringLiteral("MontReg.Legering"), 60},    {QStringLiteral("MontReg.Jubilaeum"), 3},
-        {QStringLiteral("MontReg.Paalydende1"), 20}, {QStringLiteral("MontReg.Paalydende2"), 20},
-        {QStringLiteral("MontReg.Vaerdi1"), 2},      {QStringLiteral("MontReg.Version"), 60},
-        {QStringLiteral("MontReg.Motiv"), 120},
-    };
-    return widths.value(table + QLatin1Char('.') + field, 0);
+    const TableDefinition *definition = tableDefinition(table);
+    const FieldDefinition *f = definition ? definition->field(field) : nullptr;
+    return f && f->type == FieldType::Text ? f->width : 0;
 }
 
 namespace {
 
-QString text(const QString &table, const QString &column)
+QString columnSql(const FieldDefinition &field)
 {
-    const int width = textWidth(table, column);
-    return QStringLiteral("%1 VARCHAR(%2) CHECK (length(%1) <= %2)").arg(column).arg(width);
+    switch (field.type) {
+    case FieldType::Integer:
+        return field.name + QStringLiteral(" INTEGER");
+    case FieldType::Memo:
+        return field.name + QStringLiteral(" TEXT");
+    case FieldType::Picture:
+        return field.name + QStringLiteral(" BLOB");
+    case FieldType::Text:
+        break;
+    }
+    return QStringLiteral("%1 VARCHAR(%2) CHECK (length(%1) <= %2)").arg(field.name).arg(field.width);
 }
 
 // The CREATE TABLE statement of a table file, for a table of the given name.
-QString tableDefinition(const QString &fileName, const QString &name)
+// A key of one field is said at the field, a longer one after the fields.
+QString tableDefinitionSql(const QString &fileName, const QString &name)
 {
-    if (fileName == QLatin1String("Config.DB"))
-        return QStringLiteral("CREATE TABLE %1 (H_Main INTEGER, W_Main INTEGER, Sprog INTEGER);").arg(name);
-    if (fileName == QLatin1String("MontLand.DB")) {
-        const QString t = QStringLiteral("MontLand");
-        return QStringLiteral("CREATE TABLE %1 (%2 PRIMARY KEY, %3, %4, Notater TEXT);")
-            .arg(name, text(t, QStringLiteral("Land")), text(t, QStringLiteral("Enhed1")),
-                 text(t, QStringLiteral("Enhed2")));
+    const TableDefinition *table = tableDefinition(fileName);
+    if (!table)
+        return {};
+    QStringList columns;
+    for (const FieldDefinition &field : table->fields) {
+        QString column = columnSql(field);
+        if (table->key.size() == 1 && table->key.first() == field.name)
+            column += QStringLiteral(" PRIMARY KEY");
+        columns << column;
     }
-    if (fileName == QLatin1String("MontRege.DB")) {
-        const QString t = QStringLiteral("MontRege");
-        return QStringLiteral("CREATE TABLE %1 (%2, %3, PRIMARY KEY (Land, Regent));")
-            .arg(name, text(t, QStringLiteral("Land")), text(t, QStringLiteral("Regent")));
-    }
-    if (fileName == QLatin1String("MontLege.DB"))
-        return QStringLiteral("CREATE TABLE %1 (%2 PRIMARY KEY);")
-            .arg(name, text(QStringLiteral("MontLege"), QStringLiteral("Legering")));
-    if (fileName == QLatin1String("MontReg.DB")) {
-        const QString t = QStringLiteral("MontReg");
-        // Pictures and remarks come last, so reading the short fields of a row
-        // never walks through a large picture.
-        return QStringLiteral(
-                   "CREATE TABLE %1 (Regnr INTEGER PRIMARY KEY, %2, Aarstal INTEGER, %3, %4, %5, Antal INTEGER, "
-                   "%6, %7, %8, %9, %10, Notater1 TEXT, Billede BLOB, Billede2 BLOB);")
-            .arg(name, text(t, QStringLiteral("Land")), text(t, QStringLiteral("Regent")),
-                 text(t, QStringLiteral("Legering")), text(t, QStringLiteral("Jubilaeum")),
-                 text(t, QStringLiteral("Paalydende1")), text(t, QStringLiteral("Paalydende2")),
-                 text(t, QStringLiteral("Vaerdi1")), text(t, QStringLiteral("Version")),
-                 text(t, QStringLiteral("Motiv")));
-    }
-    return {};
+    if (table->key.size() > 1)
+        columns << QStringLiteral("PRIMARY KEY (%1)").arg(table->key.join(QStringLiteral(", ")));
+    return QStringLiteral("CREATE TABLE %1 (%2);").arg(name, columns.join(QStringLiteral(", ")));
 }
 
 QString indexSql(const QString &fileName)
 {
-    if (fileName == QLatin1String("MontLand.DB"))
-        return QStringLiteral("CREATE INDEX PrimaryOrder ON MontLand (Land COLLATE DANISH);");
-    if (fileName == QLatin1String("MontRege.DB"))
-        return QStringLiteral("CREATE INDEX PrimaryOrder ON MontRege (Land COLLATE DANISH, Regent COLLATE DANISH);");
-    if (fileName == QLatin1String("MontLege.DB"))
-        return QStringLiteral("CREATE INDEX PrimaryOrder ON MontLege (Legering COLLATE DANISH);");
-    if (fileName == QLatin1String("MontReg.DB"))
-        return QStringLiteral(
-            // The four orders of the overview. Regnr makes each order total;
-            // the jubilee flag rides along so that the one selection that
-            // keeps most coins is answered from the index alone.
-            "CREATE INDEX IndexLand ON MontReg (Land COLLATE DANISH, Regnr, Jubilaeum);\n"
-            "CREATE INDEX IndexRegent ON MontReg (Regent COLLATE DANISH, Regnr, Jubilaeum);\n"
-            "CREATE INDEX IndexAar ON MontReg (Aarstal, Regnr, Jubilaeum);\n"
-            "CREATE INDEX IndexLeger ON MontReg (Legering COLLATE DANISH, Regnr, Jubilaeum);\n"
-            "CREATE INDEX MontRegLand ON MontReg (Land);\n"
-            "CREATE INDEX MontRegRegent ON MontReg (Regent);\n"
-            "CREATE INDEX MontRegLegering ON MontReg (Legering);");
-    return {};
+    const TableDefinition *table = tableDefinition(fileName);
+    if (!table)
+        return {};
+    QStringList statements;
+    for (const IndexDefinition &index : table->indexes)
+        statements << QStringLiteral("CREATE INDEX %1 ON %2 (%3);").arg(index.name, table->name, index.columns);
+    return statements.join(QLatin1Char('\n'));
 }
 
 QString tableName(const QString &fileName)
@@ -128,7 +212,7 @@ qint64 queryInt(const db::Connection &conn, const QString &sql)
 
 QString tableSql(const QString &fileName)
 {
-    const QString definition = tableDefinition(fileName, tableName(fileName));
+    const QString definition = tableDefinitionSql(fileName, tableName(fileName));
     const QString indexes = indexSql(fileName);
     return indexes.isEmpty() ? definition : definition + QLatin1Char('\n') + indexes;
 }
@@ -174,7 +258,7 @@ void upgradeCollection(const QString &folder)
                 for (const QString &index : std::as_const(indexes))
                     conn->exec(QStringLiteral("DROP INDEX \"%1\";").arg(index));
                 const QString list = columns.join(QStringLiteral(", "));
-                conn->exec(tableDefinition(file, table));
+                conn->exec(tableDefinitionSql(file, table));
                 conn->exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3;").arg(table, list, earlier));
                 conn->exec(QStringLiteral("DROP TABLE %1;").arg(earlier));
                 conn->exec(indexSql(file));

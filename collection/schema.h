@@ -1,9 +1,54 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace orv::collection {
+
+// The definition of the collection's tables: the one place their fields,
+// types, widths, keys and indexes are given. The SQL that makes the files,
+// the structure the program's cursors require of a file, the order of the
+// export and the columns of an import are all taken from here, so adding a
+// field is a change of this table and nothing else.
+enum class FieldType { Integer, Text, Memo, Picture };
+
+struct FieldDefinition
+{
+    QString name;
+    FieldType type = FieldType::Text;
+    int width = 0; // characters of a Text field; 0 for every other type
+};
+
+struct IndexDefinition
+{
+    QString name;
+    QString columns; // as CREATE INDEX lists them, collations included
+    bool required = false; // the program's cursors need it (the overview's orders)
+};
+
+struct TableDefinition
+{
+    QString name; // "MontReg"; its file is the name with ".DB"
+    // In table order. Pictures and remarks come last in the coin table, so
+    // reading the short fields of a row never walks through a large picture.
+    QList<FieldDefinition> fields;
+    QStringList key; // the primary key, in order; also the export's row order
+    QList<IndexDefinition> indexes;
+
+    QString fileName() const { return name + QStringLiteral(".DB"); }
+    QStringList fieldNames() const;
+    int fieldIndex(const QString &field) const; // -1 when the table lacks it
+    const FieldDefinition *field(const QString &field) const;
+    QStringList requiredIndexes() const;
+};
+
+// The five tables, in the order the data module opens them: the settings
+// first, then the lists, the coin table last.
+const QList<TableDefinition> &tableDefinitions();
+// The definition of a table by name ("MontReg") or file name ("MontReg.DB");
+// nullptr for any other.
+const TableDefinition *tableDefinition(const QString &tableOrFile);
 
 // The five table files of a collection, in the order the data module opens
 // them after the settings: one table each, named as the file without ".DB".

@@ -12,6 +12,7 @@ PACKAGES=(
     desktop-file-utils  # the check of the application menu entry
     qt6-translations-l10n
     xvfb openbox
+    python3  # scripts/layer-check.py reads the CMake files
 )
 
 install_packages() {

@@ -1,6 +1,6 @@
 #include "setupnotice/Unit1.h"
 
-#include "platform/db/error.h"
+#include "platform/base/error.h"
 #include "platform/report/printing.h"
 #include "platform/system/shellopen.h"
 #include "setupnotice/Unit2.h"

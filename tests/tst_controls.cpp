@@ -1,3 +1,4 @@
+#include "platform/base/error.h"
 #include "platform/controls/basicwidgets.h"
 #include "platform/controls/dbcheckbox.h"
 #include "platform/controls/dbedit.h"
@@ -7,7 +8,6 @@
 #include "platform/controls/dbradiogroup.h"
 #include "platform/controls/dbtext.h"
 #include "platform/controls/fieldlink.h"
-#include "platform/db/error.h"
 #include "tests/controlsfixture.h"
 #include "tests/recordinganswerer.h"
 
@@ -239,7 +239,7 @@ private slots:
         f->land.edit();
         f->land.updateRecord();
         QVERIFY(!f->land.isModified());
-        f->land.next(); // C2: abandoned
+        f->land.next(); // a move ends the edit: nothing was assigned, so it is abandoned
         QCOMPARE(f->land.state(), State::Browse);
         focusTo(edit);
         focusTo(elsewhere);

@@ -1,6 +1,6 @@
 #include "app/Data.h"
+#include "platform/base/error.h"
 #include "platform/controls/datasource.h"
-#include "platform/db/error.h"
 #include "tests/testsupport.h"
 
 #include <QtTest>

@@ -1,5 +1,5 @@
+#include "platform/base/error.h"
 #include "platform/controls/dbgrid.h"
-#include "platform/db/error.h"
 #include "tests/controlsfixture.h"
 #include "tests/recordinganswerer.h"
 

@@ -4,9 +4,9 @@
 // large pictures without one shown when decoded, camera-size pictures, and
 // files that cannot or must not be read: damaged, too large, not a file.
 
+#include "platform/base/error.h"
 #include "platform/controls/dbimage.h"
 #include "platform/controls/fieldlink.h"
-#include "platform/db/error.h"
 #include "platform/picture/storedpicture.h"
 #include "tests/controlsfixture.h"
 #include "tests/recordinganswerer.h"

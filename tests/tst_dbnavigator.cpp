@@ -1,7 +1,7 @@
+#include "platform/base/error.h"
 #include "platform/controls/dbedit.h"
 #include "platform/controls/dbnavigator.h"
 #include "platform/controls/glyphs.h"
-#include "platform/db/error.h"
 #include "tests/controlsfixture.h"
 #include "tests/recordinganswerer.h"
 
@@ -201,7 +201,7 @@ private slots:
         QCOMPARE(answers->requests.size(), int(clicks.count(int(DBNavigator::Delete))));
     }
 
-    // A move saves a changed row first (C2); Post hands over the bound boxes.
+    // A move saves a changed row first; Post hands over the bound boxes.
     void movesAndPostTakeTheBoxes()
     {
         auto *edit = new orv::ctl::DBEdit(window.get());

@@ -1,5 +1,5 @@
+#include "platform/base/error.h"
 #include "platform/controls/dialogs.h"
-#include "platform/db/error.h"
 #include "tests/recordinganswerer.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
+#include "platform/base/error.h"
 #include "platform/controls/incrementalsearch.h"
-#include "platform/db/error.h"
 #include "platform/db/tablecursor.h"
 #include "tests/testsupport.h"
 

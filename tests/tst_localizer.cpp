@@ -2,12 +2,12 @@
 // the main window: switching languages, snapshot and restore, the entries
 // that must change nothing, grid column titles, reading order.
 
+#include "platform/base/error.h"
 #include "platform/controls/basicwidgets.h"
 #include "platform/controls/dbgrid.h"
 #include "platform/controls/dbnavigator.h"
 #include "platform/controls/dbradiogroup.h"
 #include "platform/controls/dbtext.h"
-#include "platform/db/error.h"
 #include "platform/language/localization.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 
 #include "collection/generator.h"
 #include "collection/schema.h"
-#include "platform/db/error.h"
+#include "platform/base/error.h"
 #include "platform/db/sqlite.h"
 
 #include <QCryptographicHash>
@@ -19,57 +19,44 @@
 namespace {
 
 // A table file opened as the program opens it (orv::db::Connection, which
-// also registers the collation of the ordered indexes), queried through the
-// SQLite C API.
-class SqliteFile
+// also registers the collation of the ordered indexes), with short forms of
+// the queries the tests ask.
+class TableQueries
 {
 public:
-    explicit SqliteFile(const QString &path)
+    explicit TableQueries(const QString &path)
         : m_conn(orv::db::Connection::open(path))
-        , m_db(m_conn->handle())
     {
     }
 
-    // All rows of a query; each value as QVariant (NULL as an invalid one).
-    // An SQL error gives no rows and sets lastError().
+    // All rows of a query; each value as QVariant (NULL as an invalid one,
+    // a real number as its text). An SQL error gives no rows and sets
+    // lastError().
     QList<QVariantList> rows(const QString &sql, const QVariantList &binds = {})
     {
         QList<QVariantList> out;
-        sqlite3_stmt *st = nullptr;
         m_error.clear();
-        if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
-            m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
-            return out;
-        }
-        for (int i = 0; i < binds.size(); ++i) {
-            const QByteArray text = binds[i].toString().toUtf8();
-            sqlite3_bind_text(st, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-        }
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            QVariantList row;
-            for (int c = 0; c < sqlite3_column_count(st); ++c) {
-                switch (sqlite3_column_type(st, c)) {
-                case SQLITE_NULL:
-                    row << QVariant();
-                    break;
-                case SQLITE_INTEGER:
-                    row << QVariant(qint64(sqlite3_column_int64(st, c)));
-                    break;
-                case SQLITE_BLOB:
-                    row << QByteArray(static_cast<const char *>(sqlite3_column_blob(st, c)),
-                                      sqlite3_column_bytes(st, c));
-                    break;
-                default:
-                    row << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)),
-                                             sqlite3_column_bytes(st, c));
+        try {
+            orv::db::Statement st(*m_conn, sql);
+            for (int i = 0; i < binds.size(); ++i)
+                st.bindText(i + 1, binds[i].toString());
+            while (st.step()) {
+                QVariantList row;
+                for (int c = 0; c < st.columnCount(); ++c) {
+                    if (st.columnIsNull(c))
+                        row << QVariant();
+                    else if (st.columnIsInteger(c))
+                        row << QVariant(st.columnInt(c));
+                    else if (st.columnIsBlob(c))
+                        row << st.columnBlob(c);
+                    else
+                        row << st.columnText(c);
                 }
+                out << row;
             }
-            out << row;
+        } catch (const orv::db::SqliteError &e) {
+            m_error = e.message();
         }
-        if (rc != SQLITE_DONE)
-            m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
-        sqlite3_finalize(st);
         return out;
     }
 
@@ -92,7 +79,6 @@ public:
 
 private:
     std::shared_ptr<orv::db::Connection> m_conn;
-    sqlite3 *m_db = nullptr;
     QString m_error;
 };
 
@@ -132,7 +118,7 @@ QByteArray collectionChecksum(const QString &folder)
         {"MontReg.DB", "SELECT * FROM MontReg ORDER BY Regnr"},
     };
     for (const auto &[file, sql] : queries) {
-        SqliteFile db(tablePath(folder, QString::fromLatin1(file)));
+        TableQueries db(tablePath(folder, QString::fromLatin1(file)));
         for (const QVariantList &row : db.rows(QString::fromLatin1(sql))) {
             for (const QVariant &v : row) {
                 hash.addData(QByteArray::number(v.typeId()));
@@ -233,7 +219,7 @@ private slots:
         // One table per file, readable without any of our code.
         QCOMPARE(plainTableNames(tablePath(m_folder, file)), QStringList{table});
 
-        SqliteFile db(tablePath(m_folder, file));
+        TableQueries db(tablePath(m_folder, file));
         QStringList columns;
         for (const QVariantList &row : db.rows(QStringLiteral("SELECT name FROM pragma_table_info(?1)"), {table}))
             columns << row.first().toString();
@@ -267,7 +253,7 @@ private slots:
         QFETCH(QString, firstKey);
         QFETCH(QString, collation);
 
-        SqliteFile db(tablePath(madeCollection(), QStringLiteral("MontReg.DB")));
+        TableQueries db(tablePath(madeCollection(), QStringLiteral("MontReg.DB")));
         QCOMPARE(db.value("SELECT tbl_name FROM sqlite_master WHERE type = 'index' AND name = ?1", {index}).toString(),
                  QStringLiteral("MontReg"));
         const auto keys = db.rows(
@@ -280,7 +266,7 @@ private slots:
 
     void createsSettingsRow()
     {
-        SqliteFile db(tablePath(madeCollection(), QStringLiteral("Config.DB")));
+        TableQueries db(tablePath(madeCollection(), QStringLiteral("Config.DB")));
         const auto rows = db.rows(QStringLiteral("SELECT H_Main, W_Main, Sprog FROM Config"));
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first(), QVariantList({qint64(768), qint64(1024), qint64(-1)}));
@@ -291,7 +277,7 @@ private slots:
         madeCollection();
         for (const QString &table : {QStringLiteral("MontLand"), QStringLiteral("MontRege"), QStringLiteral("MontLege"),
                                      QStringLiteral("MontReg")}) {
-            SqliteFile db(tablePath(m_folder, table + QStringLiteral(".DB")));
+            TableQueries db(tablePath(m_folder, table + QStringLiteral(".DB")));
             QCOMPARE(db.count(QStringLiteral("SELECT count(*) FROM %1").arg(table)), 0);
         }
     }
@@ -343,7 +329,7 @@ private slots:
         QFETCH(int, width);
         QFETCH(QString, otherColumns);
 
-        SqliteFile db(tablePath(madeCollection(), table + QStringLiteral(".DB")));
+        TableQueries db(tablePath(madeCollection(), table + QStringLiteral(".DB")));
         const QString columns = otherColumns.isEmpty() ? field : field + QLatin1Char(',') + otherColumns;
         const QString params = otherColumns.isEmpty() ? QStringLiteral("?1") : QStringLiteral("?1, 'x'");
         const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns, params);
@@ -398,7 +384,7 @@ private slots:
              "NULL, NULL, x'ffd8ffe000');"},
         };
         auto everything = [this](const QString &file) {
-            SqliteFile db(tablePath(m_folder, file));
+            TableQueries db(tablePath(m_folder, file));
             const QString table = QFileInfo(file).completeBaseName();
             QStringList out;
             for (const QVariantList &row : db.rows(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table))) {
@@ -414,12 +400,12 @@ private slots:
         }
         // A failing upgrade: the name the old table steps aside to is taken.
         {
-            SqliteFile db(tablePath(m_folder, "MontReg.DB"));
+            TableQueries db(tablePath(m_folder, "MontReg.DB"));
             QVERIFY(db.exec("CREATE TABLE MontReg_earlier (x)"));
         }
         QVERIFY_THROWS_EXCEPTION(orv::Error, orv::collection::upgradeCollection(m_folder));
         {
-            SqliteFile db(tablePath(m_folder, "MontReg.DB"));
+            TableQueries db(tablePath(m_folder, "MontReg.DB"));
             QCOMPARE(db.rows("PRAGMA user_version").at(0).at(0).toInt(), 0);
             QVERIFY(db.rows("SELECT sql FROM sqlite_master WHERE name = 'MontReg'")
                         .at(0)
@@ -434,7 +420,7 @@ private slots:
         for (const auto &[file, sql] : earlier) {
             Q_UNUSED(sql);
             QCOMPARE(everything(file), before[file]);
-            SqliteFile db(tablePath(m_folder, file));
+            TableQueries db(tablePath(m_folder, file));
             QCOMPARE(db.rows("PRAGMA user_version").at(0).at(0).toInt(), orv::collection::kSchemaVersion);
             QCOMPARE(db.rows("PRAGMA integrity_check").at(0).at(0).toString(), QString("ok"));
         }
@@ -443,10 +429,10 @@ private slots:
         orv::collection::createCollection(fresh.path());
         for (const QString &file : orv::collection::tableFiles()) {
             const QString schema = "SELECT type, name, sql FROM sqlite_master ORDER BY type, name";
-            QCOMPARE(SqliteFile(tablePath(m_folder, file)).rows(schema),
-                     SqliteFile(tablePath(fresh.path(), file)).rows(schema));
+            QCOMPARE(TableQueries(tablePath(m_folder, file)).rows(schema),
+                     TableQueries(tablePath(fresh.path(), file)).rows(schema));
         }
-        SqliteFile land(tablePath(m_folder, "MontLand.DB"));
+        TableQueries land(tablePath(m_folder, "MontLand.DB"));
         QVERIFY2(land.exec("INSERT INTO MontLand (Land) VALUES (?1)", {QString("Saint Vincent and the Grenadines")}),
                  qPrintable(land.lastError()));
         // Upgraded once: a second run changes nothing.
@@ -555,10 +541,10 @@ private slots:
         QCOMPARE(runMkdata(args, nullptr, &err), 0);
 
         QCOMPARE(entries(m_folder).size(), 5);
-        SqliteFile coins(tablePath(m_folder, QStringLiteral("MontReg.DB")));
+        TableQueries coins(tablePath(m_folder, QStringLiteral("MontReg.DB")));
         const qint64 n = coins.count("SELECT count(*) FROM MontReg");
         QVERIFY2(n >= minCoins && n <= maxCoins, qPrintable(QString::number(n)));
-        SqliteFile config(tablePath(m_folder, QStringLiteral("Config.DB")));
+        TableQueries config(tablePath(m_folder, QStringLiteral("Config.DB")));
         QCOMPARE(config.count("SELECT count(*) FROM Config"), 1);
     }
 
@@ -568,8 +554,8 @@ private slots:
     {
         orv::collection::fillDemo(madeCollection());
 
-        SqliteFile lands(tablePath(m_folder, QStringLiteral("MontLand.DB")));
-        SqliteFile coins(tablePath(m_folder, QStringLiteral("MontReg.DB")));
+        TableQueries lands(tablePath(m_folder, QStringLiteral("MontLand.DB")));
+        TableQueries coins(tablePath(m_folder, QStringLiteral("MontReg.DB")));
         const auto countries = lands.rows(QStringLiteral("SELECT Land FROM MontLand ORDER BY Land COLLATE DANISH"));
         QVERIFY(countries.size() >= 6 && countries.size() <= 8);
 
@@ -598,7 +584,7 @@ private slots:
     {
         orv::collection::fillDemo(madeCollection());
 
-        SqliteFile coins(tablePath(m_folder, QStringLiteral("MontReg.DB")));
+        TableQueries coins(tablePath(m_folder, QStringLiteral("MontReg.DB")));
         const auto rows = coins.rows(QStringLiteral("SELECT Regnr, Billede, Billede2 FROM MontReg ORDER BY Regnr"));
         QVERIFY(!rows.isEmpty());
         for (const QVariantList &row : rows) {
@@ -655,9 +641,9 @@ private slots:
         const int count = 2500;
         orv::collection::fillCoins(madeCollection(), count);
 
-        SqliteFile coins(tablePath(m_folder, QStringLiteral("MontReg.DB")));
-        SqliteFile lands(tablePath(m_folder, QStringLiteral("MontLand.DB")));
-        SqliteFile regents(tablePath(m_folder, QStringLiteral("MontRege.DB")));
+        TableQueries coins(tablePath(m_folder, QStringLiteral("MontReg.DB")));
+        TableQueries lands(tablePath(m_folder, QStringLiteral("MontLand.DB")));
+        TableQueries regents(tablePath(m_folder, QStringLiteral("MontRege.DB")));
         QCOMPARE(coins.count("SELECT count(*) FROM MontReg"), count);
         QCOMPARE(coins.count("SELECT count(DISTINCT Regnr) FROM MontReg"), count);
         QCOMPARE(coins.count("SELECT min(Regnr) FROM MontReg"), 1);
@@ -691,7 +677,7 @@ private slots:
         QFETCH(QString, kind);
         fill(kind, madeCollection());
 
-        SqliteFile coins(tablePath(m_folder, QStringLiteral("MontReg.DB")));
+        TableQueries coins(tablePath(m_folder, QStringLiteral("MontReg.DB")));
         for (const char *file : {"MontLand.DB", "MontRege.DB", "MontLege.DB"}) {
             const QString path = tablePath(m_folder, QString::fromLatin1(file));
             QVERIFY(coins.exec(QStringLiteral("ATTACH DATABASE ?1 AS %1").arg(QString::fromLatin1(file).chopped(3)),
@@ -717,7 +703,7 @@ private slots:
         QVERIFY(coins.count("SELECT count(*) FROM MontLege.MontLege") >= 5);
 
         for (const QString &file : orv::collection::tableFiles()) {
-            SqliteFile db(tablePath(m_folder, file));
+            TableQueries db(tablePath(m_folder, file));
             QCOMPARE(db.value("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
         }
     }
@@ -826,7 +812,7 @@ private slots:
         for (const bool reversed : {false, true}) {
             const QString folder = QDir(m_tmp->path()).filePath(reversed ? QStringLiteral("B") : QStringLiteral("A"));
             orv::collection::createCollection(folder);
-            SqliteFile db(tablePath(folder, QStringLiteral("MontLand.DB")));
+            TableQueries db(tablePath(folder, QStringLiteral("MontLand.DB")));
             QVERIFY2(db.exec("INSERT INTO MontLand (Land) VALUES (?1), (?2)",
                              reversed ? QVariantList{second, first} : QVariantList{first, second}),
                      qPrintable(db.lastError()));
@@ -862,7 +848,7 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QList<int>, regnr);
 
-        SqliteFile db(tablePath(madeCollection(), QStringLiteral("MontReg.DB")));
+        TableQueries db(tablePath(madeCollection(), QStringLiteral("MontReg.DB")));
         QVERIFY2(db.exec(QString::fromUtf8("INSERT INTO MontReg (Regnr, Land, Aarstal, Regent, Legering) VALUES "
                                            "(1, 'Danmark', 1920, 'Østen', 'Sølv'), "
                                            "(2, 'Østrig', 1900, 'Carl', 'bronze'), "

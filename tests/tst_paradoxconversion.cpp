@@ -6,7 +6,7 @@
 // conversion killed at any moment leaves the old collection or the new one.
 
 #include "collection/paradoxconversion.h"
-#include "platform/db/error.h"
+#include "platform/base/error.h"
 #include "platform/db/paradox/paradoxtable.h"
 #include "platform/db/sqlite.h"
 #include "tests/paradoxwriter.h"

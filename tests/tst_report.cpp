@@ -7,10 +7,10 @@
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "app/startup.h"
+#include "platform/base/error.h"
 #include "platform/controls/dbgrid.h"
 #include "platform/controls/dbgridmodel.h"
 #include "platform/db/danishcollation.h"
-#include "platform/db/error.h"
 #include "platform/db/tablecursor.h"
 #include "platform/report/printing.h"
 #include "platform/report/report.h"
@@ -985,10 +985,7 @@ private slots:
         // lock held by another program would not keep a reader out.)
         sqlite3 *other = nullptr;
         QCOMPARE(sqlite3_open(QDir(m_fx->folder()).filePath("MontReg.DB").toUtf8().constData(), &other), SQLITE_OK);
-        const auto danish = [](void *, int aLength, const void *a, int bLength, const void *b) {
-            return orv::db::danishCompare(static_cast<const char *>(a), aLength, static_cast<const char *>(b), bLength);
-        };
-        sqlite3_create_collation_v2(other, "DANISH", SQLITE_UTF8, nullptr, danish, nullptr);
+        orv::db::registerDanishCollation(other);
         QCOMPARE(sqlite3_exec(other, "ALTER TABLE MontReg RENAME TO Elsewhere", nullptr, nullptr, nullptr), SQLITE_OK);
         bool opened = false;
         whilePreviewOpen([&](PreviewWindow *) { opened = true; });

@@ -2,7 +2,7 @@
 // to the default printer (here into PDF files), and the request to open
 // "Installation.txt" (recorded, never carried out).
 
-#include "platform/db/error.h"
+#include "platform/base/error.h"
 #include "platform/report/printing.h"
 #include "setupnotice/Unit1.h"
 #include "setupnotice/Unit2.h"

@@ -238,8 +238,8 @@ private slots:
             << "DROP TABLE MontReg; CREATE TABLE MontReg (Regnr INTEGER PRIMARY KEY, Land TEXT)"
             << "MontTable"
             << "lacks the field Aarstal, the field Regent, the field Legering, the field Jubilaeum, the field "
-               "Antal, the field Paalydende1, the field Paalydende2, the field Vaerdi1, the field Notater1, the "
-               "field Version, the field Motiv, the field Billede, the field Billede2, the index IndexLand, the "
+               "Antal, the field Paalydende1, the field Paalydende2, the field Vaerdi1, the field Version, the "
+               "field Motiv, the field Notater1, the field Billede, the field Billede2, the index IndexLand, the "
                "index IndexRegent, the index IndexAar, the index IndexLeger.";
         QTest::newRow("coins: an overview order dropped") << "MontReg.DB"
                                                           << "DROP INDEX IndexAar"

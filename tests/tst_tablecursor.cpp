@@ -1,4 +1,4 @@
-#include "platform/db/error.h"
+#include "platform/base/error.h"
 #include "platform/db/filterexpression.h"
 #include "platform/db/tablecursor.h"
 #include "tests/testsupport.h"
@@ -265,7 +265,7 @@ private slots:
         QCOMPARE(mont->recordCount(), 2);
     }
 
-    // C2: every move ends an edit: saved when a field was assigned, abandoned otherwise.
+    // Every move ends an edit: saved when a field was assigned, abandoned otherwise.
     void movesEndEditing_data()
     {
         QTest::addColumn<QString>("move");
@@ -352,7 +352,11 @@ private slots:
                  QString("Kroner"));
     }
 
-    // C1, C3, C4, C5 on the country cursor.
+    // The editing rules on the country cursor: Post outside an edit is
+    // refused, a second Edit changes nothing, Cancel gives the row back, a new
+    // row comes before the current one and Delete of it only abandons it, a
+    // saved row takes its place in the order, and Delete moves to the row
+    // that followed (the new last row at the end).
     void editingRules()
     {
         auto land = cursor("LandTable", "MontLand.DB");

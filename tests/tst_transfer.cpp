@@ -6,12 +6,13 @@
 #include "collection/generator.h"
 #include "collection/schema.h"
 #include "collection/transfer/backup.h"
+#include "collection/transfer/collectionstore.h"
 #include "collection/transfer/csv.h"
 #include "collection/transfer/exporter.h"
 #include "collection/transfer/importer.h"
-#include "collection/transfer/sqlitefile.h"
+#include "collection/transfer/snapshot.h"
+#include "platform/base/error.h"
 #include "platform/db/danishcollation.h"
-#include "platform/db/error.h"
 #include "tests/opennumismatfixture.h"
 
 #include <QBuffer>
@@ -32,6 +33,7 @@
 #include <thread>
 
 using namespace orv::transfer;
+namespace db = orv::db;
 using orv::test::kCoinsTable;
 using orv::test::kOtherTables;
 
@@ -49,9 +51,9 @@ QByteArray pictureBytes(const char *format, QColor colour)
 }
 
 // Runs statements on an SQLite file, binding the values in order.
-void run(SqliteFile &db, const QString &sql, const QVariantList &values = {})
+void run(db::Connection &db, const QString &sql, const QVariantList &values = {})
 {
-    SqliteStatement s(db, sql);
+    db::Statement s(db, sql);
     for (int i = 0; i < values.size(); ++i)
         s.bind(i + 1, values.at(i));
     s.step();
@@ -64,25 +66,26 @@ QString dump(const QString &folder, bool withPictures = true)
     QString out;
     for (const QString &file : orv::collection::tableFiles()) {
         const QString table = QFileInfo(file).completeBaseName();
-        SqliteFile db(QDir(folder).filePath(file), SqliteFile::Mode::ReadOnly);
+        db::Connection db(QDir(folder).filePath(file), db::Connection::Access::ReadOnly);
         const QString order = table == QLatin1String("Config")     ? QStringLiteral("rowid")
                               : table == QLatin1String("MontRege") ? QStringLiteral("1, 2")
                                                                    : QStringLiteral("1");
-        SqliteStatement s(db, QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(table, order));
+        db::Statement s(db, QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(table, order));
         while (s.step()) {
             out += table + QLatin1Char(':');
             for (int c = 0; c < s.columnCount(); ++c) {
                 if (!withPictures && s.columnName(c).startsWith(QLatin1String("Billede")))
                     continue;
-                if (s.isNull(c))
+                if (s.columnIsNull(c))
                     out += QStringLiteral("|-");
-                else if (s.isInteger(c))
-                    out += QStringLiteral("|#") + QString::number(s.integer(c));
-                else if (!s.isBlob(c))
-                    out += QStringLiteral("|") + s.text(c);
+                else if (s.columnIsInteger(c))
+                    out += QStringLiteral("|#") + QString::number(s.columnInt(c));
+                else if (!s.columnIsBlob(c))
+                    out += QStringLiteral("|") + s.columnText(c);
                 else if (withPictures)
                     out += QStringLiteral("|@")
-                           + QString::fromLatin1(QCryptographicHash::hash(s.blob(c), QCryptographicHash::Sha1).toHex());
+                           + QString::fromLatin1(
+                               QCryptographicHash::hash(s.columnBlob(c), QCryptographicHash::Sha1).toHex());
             }
             out += QLatin1Char('\n');
         }
@@ -94,26 +97,26 @@ QString dump(const QString &folder, bool withPictures = true)
 QMap<qint64, QVariantMap> coins(const QString &folder)
 {
     QMap<qint64, QVariantMap> result;
-    SqliteFile db(QDir(folder).filePath(QStringLiteral("MontReg.DB")), SqliteFile::Mode::ReadOnly);
-    SqliteStatement s(db, QStringLiteral("SELECT Regnr, Land, Aarstal, Regent, Legering, Jubilaeum, Antal, "
-                                         "Paalydende1, Paalydende2, Vaerdi1, Notater1, Version, Motiv, Billede, "
-                                         "Billede2 FROM MontReg"));
+    db::Connection db(QDir(folder).filePath(QStringLiteral("MontReg.DB")), db::Connection::Access::ReadOnly);
+    db::Statement s(db, QStringLiteral("SELECT Regnr, Land, Aarstal, Regent, Legering, Jubilaeum, Antal, "
+                                       "Paalydende1, Paalydende2, Vaerdi1, Notater1, Version, Motiv, Billede, "
+                                       "Billede2 FROM MontReg"));
     const QStringList names
         = {"Regnr",       "Land",    "Aarstal",  "Regent",  "Legering", "Jubilaeum", "Antal",   "Paalydende1",
            "Paalydende2", "Vaerdi1", "Notater1", "Version", "Motiv",    "Billede",   "Billede2"};
     while (s.step()) {
         QVariantMap row;
         for (int c = 0; c < names.size(); ++c) {
-            if (s.isNull(c))
+            if (s.columnIsNull(c))
                 row.insert(names.at(c), QVariant());
-            else if (s.isInteger(c))
-                row.insert(names.at(c), s.integer(c));
+            else if (s.columnIsInteger(c))
+                row.insert(names.at(c), s.columnInt(c));
             else if (c >= 13)
-                row.insert(names.at(c), s.blob(c));
+                row.insert(names.at(c), s.columnBlob(c));
             else
-                row.insert(names.at(c), s.text(c));
+                row.insert(names.at(c), s.columnText(c));
         }
-        result.insert(s.integer(0), row);
+        result.insert(s.columnInt(0), row);
     }
     return result;
 }
@@ -121,10 +124,10 @@ QMap<qint64, QVariantMap> coins(const QString &folder)
 QStringList column(const QString &folder, const QString &file, const QString &sql)
 {
     QStringList result;
-    SqliteFile db(QDir(folder).filePath(file), SqliteFile::Mode::ReadOnly);
-    SqliteStatement s(db, sql);
+    db::Connection db(QDir(folder).filePath(file), db::Connection::Access::ReadOnly);
+    db::Statement s(db, sql);
     while (s.step())
-        result << s.text(0);
+        result << s.columnText(0);
     return result;
 }
 
@@ -164,7 +167,7 @@ private:
     QString makeOpenNumismat(const QString &name)
     {
         const QString file = path(name);
-        SqliteFile db(file, SqliteFile::Mode::Create);
+        db::Connection db(file, db::Connection::Access::Create);
         db.exec(QString::fromLatin1(kCoinsTable));
         db.exec(QString::fromLatin1(kOtherTables));
         run(db, QStringLiteral("INSERT INTO photos (id, title, image) VALUES (1, 'obv', ?), (2, 'rev', ?)"),
@@ -206,9 +209,9 @@ private slots:
     {
         const QString data = freshCollection();
         {
-            SqliteFile land(QDir(data).filePath(QStringLiteral("MontLand.DB")), SqliteFile::Mode::ReadWrite);
+            db::Connection land(QDir(data).filePath(QStringLiteral("MontLand.DB")), db::Connection::Access::ReadWrite);
             run(land, QStringLiteral("INSERT INTO MontLand (Land, Enhed1, Enhed2) VALUES ('Sverige', 'Krona', 'Öre')"));
-            SqliteFile reg(QDir(data).filePath(QStringLiteral("MontReg.DB")), SqliteFile::Mode::ReadWrite);
+            db::Connection reg(QDir(data).filePath(QStringLiteral("MontReg.DB")), db::Connection::Access::ReadWrite);
             run(reg, QStringLiteral("INSERT INTO MontReg (Regnr, Land, Jubilaeum) VALUES (7, 'Sverige', 'Nej')"));
         }
         const QString source = makeOpenNumismat(QStringLiteral("fixture.db"));
@@ -330,7 +333,7 @@ private slots:
         orv::collection::fillDemo(data);
         // Texts that need quoting: commas, quotes, line breaks, blanks at the ends.
         {
-            SqliteFile reg(QDir(data).filePath(QStringLiteral("MontReg.DB")), SqliteFile::Mode::ReadWrite);
+            db::Connection reg(QDir(data).filePath(QStringLiteral("MontReg.DB")), db::Connection::Access::ReadWrite);
             run(reg, QStringLiteral("UPDATE MontReg SET Notater1 = ?, Motiv = ? WHERE Regnr = 1"),
                 {QStringLiteral("Linje 1\r\nLinje \"2\", med komma\nog æøå ÆØÅ"), QStringLiteral("  blanke  ")});
         }
@@ -355,6 +358,64 @@ private slots:
         const ImportReport again
             = importFiles(copy, {QDir(out).filePath(QStringLiteral("MontReg.csv"))}, ImportOptions{true});
         QCOMPARE(again.firstRegnr, exported.coins + 1);
+    }
+
+    // Every table and field of the definition reaches the files made, the
+    // structure the program requires and the export, each in its place: a
+    // field added to the definition is a field of all of them.
+    void theTableDefinitionMakesFilesStructureAndExport()
+    {
+        using orv::collection::FieldType;
+        const QString data = freshCollection();
+        const QString out = path(QStringLiteral("DefinitionExport"));
+        exportCollection(data, out);
+        QCOMPARE(orv::collection::tableFiles().size(), orv::collection::tableDefinitions().size());
+        for (const orv::collection::TableDefinition &table : orv::collection::tableDefinitions()) {
+            QVERIFY(orv::collection::tableFiles().contains(table.fileName()));
+            QCOMPARE(orv::collection::tableDefinition(table.fileName()), &table);
+            db::Connection file(QDir(data).filePath(table.fileName()), db::Connection::Access::ReadOnly);
+            QStringList names;
+            QStringList types;
+            QStringList key(table.key.size());
+            db::Statement info(file, QStringLiteral("PRAGMA table_info(%1)").arg(table.name));
+            while (info.step()) {
+                names << info.columnText(1);
+                types << info.columnText(2);
+                if (const qint64 position = info.columnInt(5); position > 0 && position <= key.size())
+                    key[position - 1] = info.columnText(1);
+            }
+            QCOMPARE(names, table.fieldNames());
+            QCOMPARE(key, table.key);
+            QStringList textFields;
+            for (int i = 0; i < table.fields.size(); ++i) {
+                const orv::collection::FieldDefinition &field = table.fields.at(i);
+                const QString expected = field.type == FieldType::Integer ? QStringLiteral("INTEGER")
+                                         : field.type == FieldType::Memo  ? QStringLiteral("TEXT")
+                                         : field.type == FieldType::Picture
+                                             ? QStringLiteral("BLOB")
+                                             : QStringLiteral("VARCHAR(%1)").arg(field.width);
+                QCOMPARE(types.at(i), expected);
+                QCOMPARE(orv::collection::textWidth(table.name, field.name),
+                         field.type == FieldType::Text ? field.width : 0);
+                if (field.type != FieldType::Picture)
+                    textFields << field.name;
+            }
+            QStringList indexes;
+            db::Statement list(file, QStringLiteral("PRAGMA index_list(%1)").arg(table.name));
+            while (list.step())
+                indexes << list.columnText(1);
+            for (const orv::collection::IndexDefinition &index : table.indexes)
+                QVERIFY2(indexes.contains(index.name), qPrintable(table.name + ' ' + index.name));
+
+            if (table.name == QLatin1String("Config"))
+                continue;
+            QVERIFY(CollectionStore::tables().contains(table.name));
+            QCOMPARE(requiredFields(table.name), table.fieldNames());
+            QFile csv(QDir(out).filePath(table.name + QStringLiteral(".csv")));
+            QVERIFY(csv.open(QIODevice::ReadOnly));
+            QCOMPARE(QString::fromUtf8(csv.readLine().mid(3)).trimmed(), textFields.join(QLatin1Char(',')));
+        }
+        QCOMPARE(CollectionStore::tables().size(), orv::collection::tableDefinitions().size() - 1);
     }
 
     void csvReaderReadsQuotedFields()
@@ -454,7 +515,7 @@ private slots:
         const QString data = freshCollection();
         const QString file = path(QStringLiteral("other%1.db").arg(m_serial));
         {
-            SqliteFile db(file, SqliteFile::Mode::Create);
+            db::Connection db(file, db::Connection::Access::Create);
             db.exec(sql);
         }
         const QString before = dump(data);
@@ -538,12 +599,7 @@ private slots:
             sqlite3 *db = nullptr;
             sqlite3_open_v2(QDir(data).filePath("MontReg.DB").toUtf8().constData(), &db, SQLITE_OPEN_READWRITE,
                             nullptr);
-            sqlite3_create_collation_v2(
-                db, "DANISH", SQLITE_UTF8, nullptr,
-                [](void *, int al, const void *a, int bl, const void *b) {
-                    return orv::db::danishCompare(static_cast<const char *>(a), al, static_cast<const char *>(b), bl);
-                },
-                nullptr);
+            orv::db::registerDanishCollation(db);
             sqlite3_busy_timeout(db, 10000);
             sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
             const QByteArray attach = "ATTACH '" + QDir(data).filePath("MontLand.DB").toUtf8() + "' AS land";
@@ -700,7 +756,7 @@ private slots:
         if (command == QLatin1String("import")) {
             // Photos make the import grow the coin file past the limit.
             source = path(QStringLiteral("big%1.db").arg(m_serial));
-            SqliteFile db(source, SqliteFile::Mode::Create);
+            db::Connection db(source, db::Connection::Access::Create);
             db.exec(QString::fromLatin1(kCoinsTable));
             db.exec(QString::fromLatin1(kOtherTables));
             QByteArray big = m_png;
@@ -746,12 +802,12 @@ private slots:
         orv::collection::fillCoins(data, 200);
         const QString source = path(QStringLiteral("many.db"));
         {
-            SqliteFile db(source, SqliteFile::Mode::Create);
+            db::Connection db(source, db::Connection::Access::Create);
             db.exec(QString::fromLatin1(kCoinsTable));
             db.exec(QString::fromLatin1(kOtherTables));
             db.exec(QStringLiteral("BEGIN"));
-            SqliteStatement ins(db, QStringLiteral("INSERT INTO coins (id, country, value, unit, year, ruler, "
-                                                   "material, note) VALUES (?, ?, 1, 'Krone', 1900, ?, 'Sølv', ?)"));
+            db::Statement ins(db, QStringLiteral("INSERT INTO coins (id, country, value, unit, year, ruler, "
+                                                 "material, note) VALUES (?, ?, 1, 'Krone', 1900, ?, 'Sølv', ?)"));
             for (int i = 1; i <= 200000; ++i) {
                 ins.bindInt(1, i);
                 ins.bindText(2, QStringLiteral("Land %1").arg(i % 50));
@@ -779,7 +835,7 @@ private slots:
         QCOMPARE(p.exitStatus(), QProcess::CrashExit);
         // Opening the files for writing rolls the interrupted transaction back.
         for (const QString &file : orv::collection::tableFiles()) {
-            SqliteFile db(QDir(data).filePath(file), SqliteFile::Mode::ReadWrite);
+            db::Connection db(QDir(data).filePath(file), db::Connection::Access::ReadWrite);
             db.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
         }
         QVERIFY(checkCollection(data).ok);

@@ -9,7 +9,7 @@
 #include "collection/generator.h"
 #include "collection/transfer/backup.h"
 #include "collection/transfer/csv.h"
-#include "collection/transfer/sqlitefile.h"
+#include "collection/transfer/snapshot.h"
 #include "platform/controls/dbgrid.h"
 #include "platform/controls/dialogs.h"
 #include "tests/opennumismatfixture.h"
@@ -23,6 +23,7 @@
 #include <QtTest>
 
 using namespace orv::transfer;
+namespace db = orv::db;
 
 class TestTransferWindow : public QObject
 {
@@ -33,11 +34,11 @@ private:
     static QString makeSource(const QString &folder, int count)
     {
         const QString file = QDir(folder).filePath(QStringLiteral("samling.db"));
-        SqliteFile db(file, SqliteFile::Mode::Create);
+        db::Connection db(file, db::Connection::Access::Create);
         db.exec(QString::fromLatin1(orv::test::kCoinsTable));
         db.exec(QString::fromLatin1(orv::test::kOtherTables));
-        SqliteStatement ins(db, QStringLiteral("INSERT INTO coins (id, country, value, unit, year, ruler, material) "
-                                               "VALUES (?, ?, 1, 'Krone', ?, 'Regent', 'Sølv')"));
+        db::Statement ins(db, QStringLiteral("INSERT INTO coins (id, country, value, unit, year, ruler, material) "
+                                             "VALUES (?, ?, 1, 'Krone', ?, 'Regent', 'Sølv')"));
         for (int i = 1; i <= count; ++i) {
             ins.bindInt(1, i);
             ins.bindText(2, i % 2 ? QStringLiteral("Danmark") : QStringLiteral("Norge"));
@@ -176,10 +177,10 @@ private slots:
         QVERIFY(!QFileInfo::exists(today));
         QVERIFY(fx.form()->close());
         QVERIFY(checkCollection(today).ok);
-        SqliteFile copy(QDir(today).filePath(QStringLiteral("MontReg.DB")), SqliteFile::Mode::ReadOnly);
-        SqliteStatement count(copy, QStringLiteral("SELECT count(*) FROM MontReg"));
+        db::Connection copy(QDir(today).filePath(QStringLiteral("MontReg.DB")), db::Connection::Access::ReadOnly);
+        db::Statement count(copy, QStringLiteral("SELECT count(*) FROM MontReg"));
         QVERIFY(count.step());
-        QCOMPARE(count.integer(0), 50);
+        QCOMPARE(count.columnInt(0), 50);
     }
 };
 

@@ -3,8 +3,8 @@
 #include "collection/schema.h"
 #include "collection/transfer/collectionstore.h"
 #include "collection/transfer/importer.h"
-#include "collection/transfer/sqlitefile.h"
-#include "platform/db/error.h"
+#include "collection/transfer/snapshot.h"
+#include "platform/base/error.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,19 +52,19 @@ void backupCollection(const QString &dataFolder, const QString &destFolder, cons
 
     // One connection reads all five files in one read transaction: every file
     // is copied as it stood at the same moment.
-    SqliteFile source(data.filePath(files.first()), SqliteFile::Mode::ReadOnly);
+    db::Connection source(data.filePath(files.first()), db::Connection::Access::ReadOnly);
     for (int i = 1; i < files.size(); ++i)
-        source.attach(data.filePath(files.at(i)), schemaName(i));
+        attachFile(source, data.filePath(files.at(i)), schemaName(i));
     QStringList schemas{QStringLiteral("main")};
     for (int i = 1; i < files.size(); ++i)
         schemas << schemaName(i);
-    source.beginSnapshot(schemas);
+    beginSnapshot(source, schemas);
     qint64 totalPages = 0;
     for (int i = 0; i < files.size(); ++i) {
         const QString schema = i == 0 ? QStringLiteral("main") : schemaName(i);
-        SqliteStatement pages(source, QStringLiteral("PRAGMA %1.page_count").arg(schema));
+        db::Statement pages(source, QStringLiteral("PRAGMA %1.page_count").arg(schema));
         pages.step();
-        totalPages += pages.integer(0);
+        totalPages += pages.columnInt(0);
     }
 
     QTemporaryDir work(QDir(parent).filePath(QStringLiteral(".%1-XXXXXX").arg(destInfo.fileName())));
@@ -76,14 +76,14 @@ void backupCollection(const QString &dataFolder, const QString &destFolder, cons
     for (int i = 0; i < files.size(); ++i) {
         const QString target = QDir(work.path()).filePath(files.at(i));
         const QString shownTarget = QDir::toNativeSeparators(destInfo.filePath() + QLatin1Char('/') + files.at(i));
-        SqliteFile dest(target, SqliteFile::Mode::Create);
+        db::Connection dest(target, db::Connection::Access::Create);
         // The copy is new and becomes the backup only when the folder is
         // renamed at the end: no journal needed, one flush per file at the end.
         dest.exec(QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF"));
         const QByteArray schema = (i == 0 ? QStringLiteral("main") : schemaName(i)).toUtf8();
         sqlite3_backup *copy = sqlite3_backup_init(dest.handle(), "main", source.handle(), schema.constData());
         if (!copy)
-            throw Error(QStringLiteral("Cannot back up %1: %2").arg(files.at(i), dest.errorText()));
+            throw Error(QStringLiteral("Cannot back up %1: %2").arg(files.at(i), dest.lastError()));
         int rc = SQLITE_OK;
         int copied = 0;
         while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
@@ -144,28 +144,27 @@ CheckResult checkCollection(const QString &dataFolder)
     for (const QString &file : collection::tableFiles()) {
         const QString table = QFileInfo(file).completeBaseName();
         try {
-            SqliteFile db(data.filePath(file), SqliteFile::Mode::ReadOnly);
+            db::Connection db(data.filePath(file), db::Connection::Access::ReadOnly);
             QStringList problems;
-            SqliteStatement check(db, QStringLiteral("PRAGMA integrity_check(20)"));
+            db::Statement check(db, QStringLiteral("PRAGMA integrity_check(20)"));
             while (check.step()) {
-                const QString line = check.text(0);
+                const QString line = check.columnText(0);
                 if (line != QLatin1String("ok"))
                     problems << line;
             }
-            const QList<SqliteFile::Column> cols = db.columns(QStringLiteral("main"), table);
+            const QList<TableColumn> cols = tableColumns(db, QStringLiteral("main"), table);
             if (cols.isEmpty()) {
                 problems << QStringLiteral("no table %1").arg(table);
             } else if (table != QLatin1String("Config")) {
                 for (const QString &field : requiredFields(table)) {
-                    if (std::none_of(cols.begin(), cols.end(),
-                                     [&](const SqliteFile::Column &c) { return c.name == field; }))
+                    if (std::none_of(cols.begin(), cols.end(), [&](const TableColumn &c) { return c.name == field; }))
                         problems << QStringLiteral("the table has no field %1").arg(field);
                 }
             }
             if (problems.isEmpty()) {
-                SqliteStatement rows(db, QStringLiteral("SELECT count(*) FROM %1").arg(quoteIdentifier(table)));
+                db::Statement rows(db, QStringLiteral("SELECT count(*) FROM %1").arg(quoteIdentifier(table)));
                 rows.step();
-                result.lines << QStringLiteral("%1: ok, %2 rows").arg(file).arg(rows.integer(0));
+                result.lines << QStringLiteral("%1: ok, %2 rows").arg(file).arg(rows.columnInt(0));
             } else {
                 result.ok = false;
                 result.lines << QStringLiteral("%1: %2").arg(file, problems.join(QStringLiteral("; ")));

@@ -1,6 +1,8 @@
 #include "collection/transfer/collectionstore.h"
 
-#include "platform/db/error.h"
+#include "collection/schema.h"
+
+#include "platform/base/error.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -24,23 +26,18 @@ QString schemaOf(const QString &table)
 
 QStringList requiredFields(const QString &table)
 {
-    if (table == QLatin1String("MontLand"))
-        return {QStringLiteral("Land"), QStringLiteral("Enhed1"), QStringLiteral("Enhed2"), QStringLiteral("Notater")};
-    if (table == QLatin1String("MontRege"))
-        return {QStringLiteral("Land"), QStringLiteral("Regent")};
-    if (table == QLatin1String("MontLege"))
-        return {QStringLiteral("Legering")};
-    return {QStringLiteral("Regnr"),   QStringLiteral("Land"),        QStringLiteral("Aarstal"),
-            QStringLiteral("Regent"),  QStringLiteral("Legering"),    QStringLiteral("Jubilaeum"),
-            QStringLiteral("Antal"),   QStringLiteral("Paalydende1"), QStringLiteral("Paalydende2"),
-            QStringLiteral("Vaerdi1"), QStringLiteral("Notater1"),    QStringLiteral("Version"),
-            QStringLiteral("Motiv"),   QStringLiteral("Billede"),     QStringLiteral("Billede2")};
+    const collection::TableDefinition *definition = collection::tableDefinition(table);
+    return definition ? definition->fieldNames() : QStringList();
 }
 
 QStringList CollectionStore::tables()
 {
-    return {QStringLiteral("MontLand"), QStringLiteral("MontRege"), QStringLiteral("MontLege"),
-            QStringLiteral("MontReg")};
+    QStringList tables;
+    for (const collection::TableDefinition &table : collection::tableDefinitions()) {
+        if (table.name != QLatin1String("Config"))
+            tables << table.name;
+    }
+    return tables;
 }
 
 QString CollectionStore::qualified(const QString &table)
@@ -60,19 +57,19 @@ CollectionStore::CollectionStore(const QString &dataFolder, bool write)
     if (!dir.exists())
         throw Error(
             QStringLiteral("The data folder %1 does not exist").arg(QDir::toNativeSeparators(dir.absolutePath())));
-    const auto mode = write ? SqliteFile::Mode::ReadWrite : SqliteFile::Mode::ReadOnly;
-    m_db = std::make_unique<SqliteFile>(dir.filePath(fileOf(QStringLiteral("MontReg"))), mode);
+    const auto mode = write ? db::Connection::Access::ReadWrite : db::Connection::Access::ReadOnly;
+    m_db = std::make_unique<db::Connection>(dir.filePath(fileOf(QStringLiteral("MontReg"))), mode);
     for (const QString &table : tables()) {
         if (table != QLatin1String("MontReg"))
             m_db->attach(dir.filePath(fileOf(table)), schemaOf(table));
-        const QList<SqliteFile::Column> cols = m_db->columns(schemaOf(table), table);
+        const QList<TableColumn> cols = tableColumns(*m_db, schemaOf(table), table);
         const QString file = QDir::toNativeSeparators(dir.filePath(fileOf(table)));
         if (cols.isEmpty())
             throw Error(
                 QStringLiteral("%1 holds no table %2; it is no table file of an Orvinta collection").arg(file, table));
         for (const QString &field : requiredFields(table)) {
             const bool found
-                = std::any_of(cols.begin(), cols.end(), [&](const SqliteFile::Column &c) { return c.name == field; });
+                = std::any_of(cols.begin(), cols.end(), [&](const TableColumn &c) { return c.name == field; });
             if (!found)
                 throw Error(QStringLiteral("The table %1 in %2 has no field %3").arg(table, file, field));
         }
@@ -82,9 +79,9 @@ CollectionStore::CollectionStore(const QString &dataFolder, bool write)
 
 CollectionStore::~CollectionStore() = default;
 
-const QList<SqliteFile::Column> &CollectionStore::columns(const QString &table) const
+const QList<TableColumn> &CollectionStore::columns(const QString &table) const
 {
-    static const QList<SqliteFile::Column> none;
+    static const QList<TableColumn> none;
     const auto it = m_columns.constFind(table);
     return it == m_columns.constEnd() ? none : it.value();
 }
@@ -92,7 +89,7 @@ const QList<SqliteFile::Column> &CollectionStore::columns(const QString &table) 
 QStringList CollectionStore::textFields(const QString &table) const
 {
     QStringList result;
-    for (const SqliteFile::Column &c : columns(table)) {
+    for (const TableColumn &c : columns(table)) {
         if (c.type != QLatin1String("BLOB"))
             result << c.name;
     }
@@ -101,7 +98,7 @@ QStringList CollectionStore::textFields(const QString &table) const
 
 int CollectionStore::width(const QString &table, const QString &field) const
 {
-    for (const SqliteFile::Column &c : columns(table)) {
+    for (const TableColumn &c : columns(table)) {
         if (c.name == field)
             return c.width;
     }
@@ -110,7 +107,7 @@ int CollectionStore::width(const QString &table, const QString &field) const
 
 bool CollectionStore::isInteger(const QString &table, const QString &field) const
 {
-    for (const SqliteFile::Column &c : columns(table)) {
+    for (const TableColumn &c : columns(table)) {
         if (c.name == field)
             return c.type.startsWith(QLatin1String("INT"));
     }
@@ -119,8 +116,8 @@ bool CollectionStore::isInteger(const QString &table, const QString &field) cons
 
 bool CollectionStore::hasField(const QString &table, const QString &field) const
 {
-    const QList<SqliteFile::Column> &cols = columns(table);
-    return std::any_of(cols.begin(), cols.end(), [&](const SqliteFile::Column &c) { return c.name == field; });
+    const QList<TableColumn> &cols = columns(table);
+    return std::any_of(cols.begin(), cols.end(), [&](const TableColumn &c) { return c.name == field; });
 }
 
 } // namespace orv::transfer

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "collection/transfer/sqlitefile.h"
+#include "collection/transfer/snapshot.h"
 
 #include <memory>
 
@@ -21,7 +21,7 @@ public:
     CollectionStore(const QString &dataFolder, bool write);
     ~CollectionStore();
 
-    SqliteFile &db() { return *m_db; }
+    db::Connection &db() { return *m_db; }
     const QString &folder() const { return m_folder; }
 
     // "MontLand", "MontRege", "MontLege", "MontReg".
@@ -30,7 +30,7 @@ public:
     static QString qualified(const QString &table);
     static QString fileOf(const QString &table); // "MontLand.DB"
 
-    const QList<SqliteFile::Column> &columns(const QString &table) const;
+    const QList<TableColumn> &columns(const QString &table) const;
     // The fields without pictures, in table order: what CSV carries.
     QStringList textFields(const QString &table) const;
     // Characters a text field holds; 0 for a field without a width (integer,
@@ -41,8 +41,8 @@ public:
 
 private:
     QString m_folder;
-    std::unique_ptr<SqliteFile> m_db;
-    QHash<QString, QList<SqliteFile::Column>> m_columns;
+    std::unique_ptr<db::Connection> m_db;
+    QHash<QString, QList<TableColumn>> m_columns;
 };
 
 // The required fields of each table: a file lacking one is no table of ours.

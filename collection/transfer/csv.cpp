@@ -1,6 +1,6 @@
 #include "collection/transfer/csv.h"
 
-#include "platform/db/error.h"
+#include "platform/base/error.h"
 
 #include <QFile>
 #include <QIODevice>

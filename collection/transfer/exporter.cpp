@@ -1,8 +1,10 @@
 #include "collection/transfer/exporter.h"
 
+#include "collection/schema.h"
+
 #include "collection/transfer/collectionstore.h"
 #include "collection/transfer/csv.h"
-#include "platform/db/error.h"
+#include "platform/base/error.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,15 +87,15 @@ ExportReport exportCollection(const QString &dataFolder, const QString &destFold
 
     CollectionStore store(dataFolder, false);
     // One reading of all four tables.
-    store.db().beginSnapshot(
-        {QStringLiteral("main"), QStringLiteral("land"), QStringLiteral("rege"), QStringLiteral("lege")});
+    beginSnapshot(store.db(),
+                  {QStringLiteral("main"), QStringLiteral("land"), QStringLiteral("rege"), QStringLiteral("lege")});
     ExportReport report;
     qint64 total = 0;
     for (const QString &table : CollectionStore::tables()) {
-        SqliteStatement count(store.db(),
-                              QStringLiteral("SELECT count(*) FROM %1").arg(CollectionStore::qualified(table)));
+        db::Statement count(store.db(),
+                            QStringLiteral("SELECT count(*) FROM %1").arg(CollectionStore::qualified(table)));
         count.step();
-        total += count.integer(0);
+        total += count.columnInt(0);
         count.reset();
     }
 
@@ -114,18 +116,10 @@ ExportReport exportCollection(const QString &dataFolder, const QString &destFold
             integer << store.isInteger(table, f);
         }
         // Rows in the table's own order: by key.
-        QString order = QStringLiteral("rowid");
-        if (table == QLatin1String("MontLand"))
-            order = QStringLiteral("Land");
-        else if (table == QLatin1String("MontRege"))
-            order = QStringLiteral("Land, Regent");
-        else if (table == QLatin1String("MontLege"))
-            order = QStringLiteral("Legering");
-        else
-            order = QStringLiteral("Regnr");
-        SqliteStatement rows(store.db(),
-                             QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                                 .arg(columns.join(QStringLiteral(", ")), CollectionStore::qualified(table), order));
+        const QString order = collection::tableDefinition(table)->key.join(QStringLiteral(", "));
+        db::Statement rows(store.db(),
+                           QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                               .arg(columns.join(QStringLiteral(", ")), CollectionStore::qualified(table), order));
         const QString path = QDir(work.path()).filePath(files.at(t));
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly))
@@ -137,12 +131,12 @@ ExportReport exportCollection(const QString &dataFolder, const QString &destFold
         try {
             while (rows.step()) {
                 for (int c = 0; c < fields.size(); ++c) {
-                    if (rows.isNull(c))
+                    if (rows.columnIsNull(c))
                         writer.addField(QStringView());
-                    else if (integer.at(c) && rows.isInteger(c))
-                        writer.addField(QString::number(rows.integer(c)));
+                    else if (integer.at(c) && rows.columnIsInteger(c))
+                        writer.addField(QString::number(rows.columnInt(c)));
                     else
-                        writer.addField(rows.text(c));
+                        writer.addField(rows.columnText(c));
                 }
                 writer.endRecord();
                 ++count;

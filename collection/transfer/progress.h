@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/db/error.h"
+#include "platform/base/error.h"
 
 #include <QtGlobal>
 

@@ -14,7 +14,7 @@ class GridDelegate;
 
 // The data grid: a title row, a row indicator column, and one row per row of
 // the cursor; the current row follows the cursor and moves it (clicks, arrow
-// and page keys; cursor rule C2 applies to every move).
+// and page keys; every move saves a changed row first, as any cursor move does).
 //
 // A double click only emits doubleClicked (it opens no cell editor).
 // Read-only, it only shows and moves. Editable (the default), typing into a cell starts

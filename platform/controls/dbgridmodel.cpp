@@ -1,9 +1,9 @@
 #include "platform/controls/dbgridmodel.h"
 
+#include "platform/base/error.h"
 #include "platform/controls/datasource.h"
 #include "platform/controls/dialogs.h"
 #include "platform/controls/glyphs.h"
-#include "platform/db/error.h"
 #include "platform/db/tablecursor.h"
 
 namespace orv::ctl {

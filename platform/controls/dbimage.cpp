@@ -1,8 +1,8 @@
 #include "platform/controls/dbimage.h"
 
+#include "platform/base/error.h"
 #include "platform/controls/dialogs.h"
 #include "platform/controls/fieldlink.h"
-#include "platform/db/error.h"
 #include "platform/db/tablecursor.h"
 #include "platform/picture/storedpicture.h"
 

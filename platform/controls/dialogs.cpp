@@ -1,6 +1,6 @@
 #include "platform/controls/dialogs.h"
 
-#include "platform/db/error.h"
+#include "platform/base/error.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -45,8 +45,8 @@ public:
     bool isEditing() const; // ...and the cursor is editing or inserting
     bool canModify() const; // active, not read-only, the cursor can be changed
 
-    // Starts editing by automatic editing (C1). True when the cursor is now
-    // editing. Throws orv::Error.
+    // Starts editing by automatic editing: typing into a bound box puts the
+    // cursor into edit mode first. True when the cursor is now editing. Throws orv::Error.
     bool edit();
 
     void setModified();

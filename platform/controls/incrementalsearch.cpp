@@ -1,6 +1,6 @@
 #include "platform/controls/incrementalsearch.h"
 
-#include "platform/db/error.h"
+#include "platform/base/error.h"
 #include "platform/db/tablecursor.h"
 
 #include <algorithm>

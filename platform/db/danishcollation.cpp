@@ -1,5 +1,7 @@
 #include "platform/db/danishcollation.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -155,6 +157,16 @@ int danishCompare(const QString &a, const QString &b)
     const QByteArray ua = a.toUtf8();
     const QByteArray ub = b.toUtf8();
     return danishCompare(ua.constData(), int(ua.size()), ub.constData(), int(ub.size()));
+}
+
+void registerDanishCollation(sqlite3 *db)
+{
+    sqlite3_create_collation_v2(
+        db, "DANISH", SQLITE_UTF8, nullptr,
+        [](void *, int aLength, const void *a, int bLength, const void *b) {
+            return danishCompare(static_cast<const char *>(a), aLength, static_cast<const char *>(b), bLength);
+        },
+        nullptr);
 }
 
 } // namespace orv::db

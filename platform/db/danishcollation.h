@@ -2,6 +2,8 @@
 
 #include <QString>
 
+struct sqlite3;
+
 namespace orv::db {
 
 // Danish alphabetical order with letter case ignored: accents are dropped,
@@ -11,5 +13,9 @@ namespace orv::db {
 // Registered on every connection as the collation "DANISH".
 int danishCompare(const char *a, int aLength, const char *b, int bLength);
 int danishCompare(const QString &a, const QString &b);
+
+// Registers danishCompare as the collation "DANISH" on a connection. Every
+// connection to a collection file needs it: the tables' text keys use it.
+void registerDanishCollation(sqlite3 *db);
 
 } // namespace orv::db

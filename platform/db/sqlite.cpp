@@ -1,7 +1,7 @@
 #include "platform/db/sqlite.h"
 
+#include "platform/base/error.h"
 #include "platform/db/danishcollation.h"
-#include "platform/db/error.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,14 +29,9 @@ QString nativeError(sqlite3 *db)
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
 }
 
-int compareDanish(void *, int aLength, const void *a, int bLength, const void *b)
-{
-    return danishCompare(static_cast<const char *>(a), aLength, static_cast<const char *>(b), bLength);
-}
-
 void configure(sqlite3 *db)
 {
-    sqlite3_create_collation_v2(db, "DANISH", SQLITE_UTF8, nullptr, compareDanish, nullptr);
+    registerDanishCollation(db);
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 2000);
     // Every acknowledged save must survive a crash, and costs one disk sync:
@@ -77,15 +72,27 @@ QByteArray fileIdentity(const QString &path)
 
 } // namespace
 
-Connection::Connection(sqlite3 *db, QString path)
+QString quoteIdentifier(const QString &name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+Connection::Connection(sqlite3 *db, QString path, bool shared)
     : m_db(db)
     , m_path(std::move(path))
     , m_identity(fileIdentity(m_path))
+    , m_shared(shared)
 {
 }
 
 Connection::~Connection()
 {
+    if (!m_shared) {
+        sqlite3_close_v2(m_db);
+        return;
+    }
     openConnections().remove(m_path);
     // The closed file is a plain rollback-journal file again, with every save
     // of the log written into it: a copy of the closed folder is a whole
@@ -157,6 +164,83 @@ std::shared_ptr<Connection> Connection::create(const QString &path)
     return conn;
 }
 
+Connection::Connection(const QString &path, Access access)
+    : Connection(openUnshared(path, access), path, false)
+{
+    m_queryOnly = access == Access::ReadOnly;
+}
+
+sqlite3 *Connection::openUnshared(const QString &path, Access access)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    if (access != Access::Create && !QFileInfo(path).isFile())
+        throw Error(QStringLiteral("The file %1 does not exist").arg(shown));
+    int flags = SQLITE_OPEN_READWRITE;
+    if (access == Access::Create)
+        flags |= SQLITE_OPEN_CREATE;
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const QByteArray native = absolute.toUtf8();
+    sqlite3 *db = nullptr;
+    int rc = sqlite3_open_v2(native.constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK && access == Access::ReadOnly) {
+        sqlite3_close_v2(db);
+        db = nullptr;
+        rc = sqlite3_open_v2(native.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    }
+    if (rc != SQLITE_OK) {
+        const QString message = nativeError(db);
+        sqlite3_close_v2(db);
+        throw Error(QStringLiteral("Cannot open %1: %2").arg(shown, message));
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, 5000);
+    registerDanishCollation(db);
+    // Opening is lazy: read the schema now so a file of another kind is
+    // refused here, in plain words.
+    rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        const int primary = rc & 0xff;
+        const QString message = nativeError(db);
+        sqlite3_close_v2(db);
+        if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
+            throw Error(QStringLiteral("%1 is not an SQLite database file, or it is damaged").arg(shown));
+        throw Error(QStringLiteral("Cannot read %1: %2").arg(shown, message));
+    }
+    if (access != Access::ReadOnly)
+        sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    else
+        sqlite3_exec(db, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
+    return db;
+}
+
+int Connection::attach(const QString &path, const QString &schema)
+{
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray sql = QStringLiteral("ATTACH DATABASE ? AS %1").arg(quoteIdentifier(schema)).toUtf8();
+    int rc = sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+        const QByteArray file = QFileInfo(path).absoluteFilePath().toUtf8();
+        sqlite3_bind_text64(stmt, 1, file.constData(), sqlite3_uint64(file.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE)
+            rc = SQLITE_OK;
+    }
+    sqlite3_finalize(stmt);
+    return rc;
+}
+
+void Connection::setBusyTimeout(int milliseconds)
+{
+    sqlite3_busy_timeout(m_db, milliseconds);
+}
+
+void Connection::fail(const QString &message) const
+{
+    if (!m_shared)
+        throw Error(message);
+    throw SqliteError(sqlite3_extended_errcode(m_db), message);
+}
+
 bool Connection::isReadOnly() const
 {
     return sqlite3_db_readonly(m_db, "main") == 1;
@@ -169,7 +253,7 @@ void Connection::exec(const QString &sql)
     if (rc != SQLITE_OK) {
         const QString message = err ? QString::fromUtf8(err) : nativeError(m_db);
         sqlite3_free(err);
-        throw SqliteError(sqlite3_extended_errcode(m_db), message);
+        fail(message);
     }
 }
 
@@ -185,14 +269,22 @@ int Connection::lastErrorCode() const
 
 Statement::Statement(const Connection &conn, const QString &sql)
     : m_db(conn.handle())
+    , m_plainErrors(!conn.m_shared)
 {
     const QByteArray text = sql.toUtf8();
     const int rc
         = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr);
     if (rc != SQLITE_OK) {
         m_stmt = nullptr;
-        throw SqliteError(sqlite3_extended_errcode(m_db), nativeError(m_db));
+        fail(sqlite3_extended_errcode(m_db), nativeError(m_db));
     }
+}
+
+void Statement::fail(int code, const QString &message) const
+{
+    if (m_plainErrors)
+        throw Error(message);
+    throw SqliteError(code, message);
 }
 
 Statement::~Statement()
@@ -204,6 +296,7 @@ Statement::Statement(Statement &&other) noexcept
     : m_stmt(std::exchange(other.m_stmt, nullptr))
     , m_db(other.m_db)
     , m_lastError(other.m_lastError)
+    , m_plainErrors(other.m_plainErrors)
 {
 }
 
@@ -214,6 +307,7 @@ Statement &Statement::operator=(Statement &&other) noexcept
         m_stmt = std::exchange(other.m_stmt, nullptr);
         m_db = other.m_db;
         m_lastError = other.m_lastError;
+        m_plainErrors = other.m_plainErrors;
     }
     return *this;
 }
@@ -238,11 +332,9 @@ void Statement::bind(int index, const QVariant &value)
     case QMetaType::Bool:
         bindInt(index, value.toLongLong());
         break;
-    case QMetaType::QByteArray: {
-        const QByteArray bytes = value.toByteArray();
-        sqlite3_bind_blob64(m_stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+    case QMetaType::QByteArray:
+        bindBlob(index, value.toByteArray());
         break;
-    }
     default:
         bindText(index, value.toString());
     }
@@ -264,6 +356,11 @@ void Statement::bindNull(int index)
     sqlite3_bind_null(m_stmt, index);
 }
 
+void Statement::bindBlob(int index, const QByteArray &value)
+{
+    sqlite3_bind_blob64(m_stmt, index, value.constData(), sqlite3_uint64(value.size()), SQLITE_TRANSIENT);
+}
+
 bool Statement::step()
 {
     const int rc = sqlite3_step(m_stmt);
@@ -276,7 +373,7 @@ bool Statement::step()
     m_lastError = sqlite3_extended_errcode(m_db);
     const QString message = nativeError(m_db);
     sqlite3_reset(m_stmt);
-    throw SqliteError(m_lastError, message);
+    fail(m_lastError, message);
 }
 
 int Statement::columnCount() const
@@ -301,9 +398,40 @@ QByteArray Statement::columnBlob(int col) const
     return data ? QByteArray(static_cast<const char *>(data), sqlite3_column_bytes(m_stmt, col)) : QByteArray();
 }
 
+double Statement::columnReal(int col) const
+{
+    return sqlite3_column_double(m_stmt, col);
+}
+
+QByteArray Statement::columnUtf8(int col) const
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, col));
+    return text ? QByteArray(text, sqlite3_column_bytes(m_stmt, col)) : QByteArray();
+}
+
+QString Statement::columnName(int col) const
+{
+    return QString::fromUtf8(sqlite3_column_name(m_stmt, col));
+}
+
 bool Statement::columnIsNull(int col) const
 {
     return sqlite3_column_type(m_stmt, col) == SQLITE_NULL;
+}
+
+bool Statement::columnIsInteger(int col) const
+{
+    return sqlite3_column_type(m_stmt, col) == SQLITE_INTEGER;
+}
+
+bool Statement::columnIsReal(int col) const
+{
+    return sqlite3_column_type(m_stmt, col) == SQLITE_FLOAT;
+}
+
+bool Statement::columnIsBlob(int col) const
+{
+    return sqlite3_column_type(m_stmt, col) == SQLITE_BLOB;
 }
 
 QVariant Statement::columnValue(int col) const
@@ -312,7 +440,7 @@ QVariant Statement::columnValue(int col) const
     case SQLITE_INTEGER:
         return columnInt(col);
     case SQLITE_FLOAT:
-        return sqlite3_column_double(m_stmt, col);
+        return columnReal(col);
     case SQLITE_BLOB:
         return columnBlob(col);
     case SQLITE_NULL:

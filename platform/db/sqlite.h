@@ -26,6 +26,18 @@ public:
     // Creates a new database file (used by the data-folder maker and tests).
     static std::shared_ptr<Connection> create(const QString &path);
 
+    // A connection of its own to one file, shared with nobody, so that an
+    // import, export or backup can run beside the cursors' connections. It
+    // keeps the file's journal as it finds it, waits up to 5 s for a lock,
+    // and registers the collation DANISH like every connection of ours.
+    // ReadOnly opens for writing where it may, with writing switched off: a
+    // transaction a killed program left behind is then rolled back, as the
+    // program itself would, instead of making the file unreadable.
+    // Every failure on it (opening, exec, preparing or stepping a statement)
+    // throws orv::Error with a one-line English message.
+    enum class Access { ReadOnly, ReadWrite, Create };
+    Connection(const QString &path, Access access);
+
     sqlite3 *handle() const { return m_db; }
     const QString &path() const { return m_path; }
     bool isReadOnly() const;
@@ -38,12 +50,28 @@ public:
     QString lastError() const;
     int lastErrorCode() const;
 
+    // Attaches another file under `schema`. Returns SQLite's result code
+    // instead of throwing, so that a caller can try again while it is busy.
+    int attach(const QString &path, const QString &schema);
+    void setBusyTimeout(int milliseconds);
+    bool isUnshared() const { return !m_shared; }
+    // Opened unshared with Access::ReadOnly: writing is switched off.
+    bool isQueryOnly() const { return m_queryOnly; }
+
 private:
-    Connection(sqlite3 *db, QString path);
+    Connection(sqlite3 *db, QString path, bool shared = true);
+    static sqlite3 *openUnshared(const QString &path, Access access);
+    [[noreturn]] void fail(const QString &message) const;
     sqlite3 *m_db = nullptr;
     QString m_path;
     QByteArray m_identity; // device and inode of the file opened
+    bool m_shared = true;
+    bool m_queryOnly = false;
+    friend class Statement;
 };
+
+// A quoted SQL identifier.
+QString quoteIdentifier(const QString &name);
 
 // A prepared statement. Bind indexes are 1-based as in SQLite.
 class Statement
@@ -63,13 +91,21 @@ public:
     void bindText(int index, const QString &value);
     void bindInt(int index, qint64 value);
     void bindNull(int index);
+    void bindBlob(int index, const QByteArray &value);
     // Returns true when a row is available, false when done; throws on error.
     bool step();
     int columnCount() const;
     qint64 columnInt(int col) const;
     QString columnText(int col) const;
     QByteArray columnBlob(int col) const;
+    double columnReal(int col) const;
+    // Text as SQLite gives it, without decoding (for fast copying).
+    QByteArray columnUtf8(int col) const;
+    QString columnName(int col) const;
     bool columnIsNull(int col) const;
+    bool columnIsInteger(int col) const;
+    bool columnIsReal(int col) const;
+    bool columnIsBlob(int col) const;
     QVariant columnValue(int col) const;
     sqlite3_stmt *handle() const { return m_stmt; }
     // The extended result code of the last failed step.
@@ -77,8 +113,10 @@ public:
 
 private:
     sqlite3_stmt *m_stmt = nullptr;
+    [[noreturn]] void fail(int code, const QString &message) const;
     sqlite3 *m_db = nullptr;
     int m_lastError = 0;
+    bool m_plainErrors = false; // on an unshared connection: orv::Error
 };
 
 // A write transaction that rolls back unless committed.

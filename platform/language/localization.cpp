@@ -1,7 +1,7 @@
 #include "platform/language/localization.h"
 
+#include "platform/base/error.h"
 #include "platform/controls/dbgrid.h"
-#include "platform/db/error.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>

@@ -1,6 +1,6 @@
 #include "platform/report/printing.h"
 
-#include "platform/db/error.h"
+#include "platform/base/error.h"
 #include "platform/report/report.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "platform/report/report.h"
 
-#include "platform/db/error.h"
+#include "platform/base/error.h"
 #include "platform/report/reportsource.h"
 
 #include <QFontMetricsF>

@@ -1,6 +1,6 @@
 #include "platform/report/reportpreview.h"
 
-#include "platform/db/error.h"
+#include "platform/base/error.h"
 #include "platform/report/printing.h"
 #include "platform/report/report.h"
 

@@ -12,6 +12,7 @@
 
 #include "collection/generator.h"
 #include "collection/schema.h"
+#include "platform/base/error.h"
 #include "platform/controls/datasource.h"
 #include "platform/controls/dbcheckbox.h"
 #include "platform/controls/dbedit.h"
@@ -23,7 +24,6 @@
 #include "platform/controls/dbradiogroup.h"
 #include "platform/controls/dbtext.h"
 #include "platform/controls/dialogs.h"
-#include "platform/db/error.h"
 #include "platform/db/tablecursor.h"
 
 #include <QApplication>

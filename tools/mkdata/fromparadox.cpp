@@ -1,8 +1,7 @@
 #include "tools/mkdata/fromparadox.h"
 
 #include "collection/paradoxconversion.h"
-#include "platform/db/error.h"
-#include "platform/picture/storedpicture.h"
+#include "platform/base/error.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,9 +27,6 @@ int convertFromParadox(int argc, char *argv[])
     const QString oldFolder = QString::fromLocal8Bit(argv[2]);
     const QString newFolder = QString::fromLocal8Bit(argv[3]);
     orv::collection::ConversionOptions options;
-    options.encodePicture = [](const QImage &image) {
-        return orv::picture::withPreview(orv::collection::losslessPng(image), image, image.size());
-    };
     orv::collection::ConversionResult result;
     try {
         if (QFileInfo(oldFolder).absoluteFilePath() == QFileInfo(newFolder).absoluteFilePath()

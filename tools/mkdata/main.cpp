@@ -4,7 +4,7 @@
 
 #include "collection/generator.h"
 #include "collection/schema.h"
-#include "platform/db/error.h"
+#include "platform/base/error.h"
 #include "tools/mkdata/fromparadox.h"
 #include "tools/mkdata/subcommands.h"
 

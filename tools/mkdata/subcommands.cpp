@@ -3,7 +3,7 @@
 #include "collection/transfer/backup.h"
 #include "collection/transfer/exporter.h"
 #include "collection/transfer/importer.h"
-#include "platform/db/error.h"
+#include "platform/base/error.h"
 
 #include <QCoreApplication>
 #include <QDir>

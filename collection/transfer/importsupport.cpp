@@ -1,0 +1,92 @@
+#include "collection/transfer/importsupport.h"
+
+#include "collection/schema.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace orv::transfer::importing {
+
+// ---------------------------------------------------------------------------
+// Text that must fit a field
+
+QString cut(const QString &text, int width)
+{
+    if (width <= 0 || text.size() <= width)
+        return text;
+    QString result = text.left(width);
+    if (result.back().isHighSurrogate())
+        result.chop(1);
+    return result;
+}
+
+QString quoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// ---------------------------------------------------------------------------
+// The import log: one line per imported file, "sha256 <tab> time <tab> name".
+
+QByteArray fileDigest(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        throw Error(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    return hash.result().toHex();
+}
+
+QHash<QByteArray, QString> readImportLog(const QString &dataFolder)
+{
+    QHash<QByteArray, QString> seen;
+    QFile log(importLogFile(dataFolder));
+    if (!log.open(QIODevice::ReadOnly))
+        return seen;
+    while (!log.atEnd()) {
+        const QList<QByteArray> parts = log.readLine(4096).trimmed().split('\t');
+        if (parts.size() >= 3)
+            seen.insert(parts.at(0),
+                        QString::fromUtf8(parts.at(1)) + QLatin1Char(' ') + QString::fromUtf8(parts.at(2)));
+    }
+    return seen;
+}
+
+bool appendImportLog(const QString &dataFolder, const QList<std::pair<QByteArray, QString>> &files)
+{
+    QFile log(importLogFile(dataFolder));
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    const QByteArray when = QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8();
+    QByteArray lines;
+    for (const auto &[digest, path] : files)
+        lines += digest + '\t' + when + '\t' + QFileInfo(path).fileName().toUtf8() + '\n';
+    return log.write(lines) == lines.size() && log.flush();
+}
+
+const QStringList &coinFields()
+{
+    static const QStringList fields = collection::tableDefinition(QStringLiteral("MontReg"))->fieldNames();
+    return fields;
+}
+
+// Where each field of a coin sits in the row that is inserted: its place in
+// the table's definition.
+
+const CoinColumns &coinColumns()
+{
+    static const CoinColumns columns = [] {
+        const auto at = [](const char *field) { return int(coinFields().indexOf(QString::fromLatin1(field))); };
+        return CoinColumns{at("Regnr"),     at("Land"),    at("Aarstal"),     at("Regent"),      at("Legering"),
+                           at("Jubilaeum"), at("Antal"),   at("Paalydende1"), at("Paalydende2"), at("Vaerdi1"),
+                           at("Notater1"),  at("Version"), at("Motiv"),       at("Billede"),     at("Billede2")};
+    }();
+    return columns;
+}
+
+} // namespace orv::transfer::importing
