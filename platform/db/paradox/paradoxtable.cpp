@@ -618,6 +618,10 @@ Value Table::value(int index)
     case ShortInt:
     case LongInt:
     case AutoInc:
+        if (f.size > 8) {
+            problem(m_rowNumber, f.name, QStringLiteral("the whole number has %1 bytes, more than it can").arg(f.size));
+            return v;
+        }
         if (!allZero(p, f.size)) {
             v.kind = Value::Kind::Integer;
             v.integer = signedOf(flippedBigEndian(p, f.size), f.size);
