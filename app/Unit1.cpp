@@ -395,8 +395,10 @@ void TForm1::handle(const char *name, const std::function<void()> &body)
 bool TForm1::event(QEvent *event)
 {
     const bool done = QMainWindow::event(event);
-    if (event->type() == QEvent::WindowActivate)
+    if (event->type() == QEvent::WindowActivate) {
+        reloadIfChangedElsewhere();
         FormActivate();
+    }
     // The window manager's frame shows as a move (and activation) after mapping.
     if (m_pendingOuter.isValid()
         && (event->type() == QEvent::Move || event->type() == QEvent::WindowActivate

@@ -396,6 +396,10 @@ private:
     void loadPicture(orv::ctl::DBImage *image);
     // After an import: every cursor read again, the country kept, the count set.
     void reloadCollection();
+    // Reads the collection again when another program has saved into it
+    // since it was read (when the window is activated), unless an edit is in
+    // progress.
+    void reloadIfChangedElsewhere();
     void clearPicture(const QString &field);
 
     TDM *m_dm = nullptr;

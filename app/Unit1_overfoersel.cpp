@@ -191,7 +191,25 @@ void TForm1::reloadCollection()
         dm.LandTable.locate(QStringLiteral("Land"), {country});
     for (orv::db::TableCursor *c : {&dm.RegentTable, &dm.LegeringTable, &dm.MontTable, &dm.MontAllTable})
         c->open();
+    dm.noteDataVersions();
     refreshCount();
+}
+
+void TForm1::reloadIfChangedElsewhere()
+{
+    handle("reloadIfChangedElsewhere", [this] {
+        if (!m_dm || !m_dm->LandTable.isOpen())
+            return;
+        // An edit in progress is not thrown away; the next look finds the
+        // change still there.
+        for (const orv::db::TableCursor *c :
+             {&m_dm->LandTable, &m_dm->RegentTable, &m_dm->LegeringTable, &m_dm->MontTable, &m_dm->MontAllTable}) {
+            if (c->isEditing())
+                return;
+        }
+        if (m_dm->changedElsewhere())
+            reloadCollection();
+    });
 }
 
 void TForm1::Importer1Click()

@@ -13,6 +13,7 @@
 #include "collection/transfer/sqlitefile.h"
 #include "platform/controls/dbgrid.h"
 #include "platform/controls/dialogs.h"
+#include "platform/db/danishcollation.h"
 #include "tests/opennumismatfixture.h"
 #include "tests/recordinganswerer.h"
 #include "tests/windowfixture.h"
@@ -23,6 +24,8 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 using namespace orv::transfer;
 
@@ -178,6 +181,67 @@ private slots:
         QDir::setCurrent(before);
         QCOMPARE(text.section(QLatin1Char('\n'), 0, 2), summary);
         QCOMPARE(text.section(QLatin1Char('\n'), 3), report.notes.join(QLatin1Char('\n')));
+    }
+
+    // Another program saves into the open collection (its files in the
+    // write-ahead log, as while the window has them open): when the window is
+    // activated again, its lists are read again; an edit in progress is kept
+    // and the lists follow once it is saved.
+    void savesOfAnotherProgramAreSeenOnActivation()
+    {
+        orv::test::WindowFixture fx;
+        orv::ctl::RecordingAnswerer answers; // answers the first-run hint too
+        fx.open();
+        TDM *dm = fx.dm();
+        const int countries = dm->LandTable.recordCount();
+        const int alloys = dm->LegeringTable.recordCount();
+
+        sqlite3 *other = nullptr;
+        const QDir data(dm->LandTable.databaseFolder());
+        auto outside = [&](const char *file, const char *sql) {
+            QVERIFY(sqlite3_open_v2(QFile::encodeName(data.filePath(QString::fromLatin1(file))).constData(), &other,
+                                    SQLITE_OPEN_READWRITE, nullptr)
+                    == SQLITE_OK);
+            sqlite3_create_collation_v2(
+                other, "DANISH", SQLITE_UTF8, nullptr,
+                [](void *, int aLength, const void *a, int bLength, const void *b) {
+                    return orv::db::danishCompare(static_cast<const char *>(a), aLength, static_cast<const char *>(b),
+                                                  bLength);
+                },
+                nullptr);
+            sqlite3_stmt *mode = nullptr;
+            sqlite3_prepare_v2(other, "PRAGMA journal_mode", -1, &mode, nullptr);
+            QCOMPARE(sqlite3_step(mode), SQLITE_ROW);
+            QCOMPARE(QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(mode, 0))), QByteArray("wal"));
+            sqlite3_finalize(mode);
+            char *error = nullptr;
+            QVERIFY2(sqlite3_exec(other, sql, nullptr, nullptr, &error) == SQLITE_OK, error);
+            sqlite3_close_v2(other);
+        };
+        auto activate = [&] {
+            QEvent activation(QEvent::WindowActivate);
+            QCoreApplication::sendEvent(fx.form(), &activation);
+        };
+
+        outside("MontLand.DB", "INSERT INTO MontLand (Land, Enhed1, Enhed2) VALUES ('Frankrig', 'Franc', 'Centime')");
+        outside("MontLege.DB", "INSERT INTO MontLege (Legering) VALUES ('Nikkel')");
+        QCOMPARE(dm->LandTable.recordCount(), countries); // not read yet
+        activate();
+        QCOMPARE(dm->LandTable.recordCount(), countries + 1);
+        QCOMPARE(dm->LegeringTable.recordCount(), alloys + 1);
+        QVERIFY(dm->LandTable.locate(QStringLiteral("Land"), {QStringLiteral("Frankrig")}));
+
+        // An edit in progress is not thrown away by an outside save.
+        dm->LandTable.edit();
+        dm->LandTable.setFieldText(QStringLiteral("Enhed2"), QStringLiteral("Øre"));
+        outside("MontLand.DB", "INSERT INTO MontLand (Land, Enhed1) VALUES ('Italien', 'Lira')");
+        activate();
+        QCOMPARE(dm->LandTable.state(), orv::db::TableCursor::State::Edit);
+        QCOMPARE(dm->LandTable.fieldText(QStringLiteral("Enhed2")), QStringLiteral("Øre"));
+        dm->LandTable.post();
+        activate();
+        QCOMPARE(dm->LandTable.recordCount(), countries + 2);
+        QVERIFY(dm->LandTable.locate(QStringLiteral("Land"), {QStringLiteral("Italien")}));
     }
 
     void badFileShowsItsReason()
