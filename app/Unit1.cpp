@@ -395,10 +395,8 @@ void TForm1::handle(const char *name, const std::function<void()> &body)
 bool TForm1::event(QEvent *event)
 {
     const bool done = QMainWindow::event(event);
-    if (event->type() == QEvent::WindowActivate) {
-        reloadIfChangedElsewhere();
+    if (event->type() == QEvent::WindowActivate)
         FormActivate();
-    }
     // The window manager's frame shows as a move (and activation) after mapping.
     if (m_pendingOuter.isValid()
         && (event->type() == QEvent::Move || event->type() == QEvent::WindowActivate
@@ -523,6 +521,7 @@ void TForm1::FormResize()
 void TForm1::FormActivate()
 {
     handle("FormActivate", [this] {
+        reloadIfChangedElsewhere();
         if (PageControl1->currentWidget() == TabSheet4)
             showSearchRow(true);
     });

@@ -397,8 +397,7 @@ private:
     // After an import: every cursor read again, the country kept, the count set.
     void reloadCollection();
     // Reads the collection again when another program has saved into it
-    // since it was read (when the window is activated), unless an edit is in
-    // progress.
+    // since it was read, unless an edit is in progress; FormActivate asks.
     void reloadIfChangedElsewhere();
     void clearPicture(const QString &field);
 

@@ -197,19 +197,17 @@ void TForm1::reloadCollection()
 
 void TForm1::reloadIfChangedElsewhere()
 {
-    handle("reloadIfChangedElsewhere", [this] {
-        if (!m_dm || !m_dm->LandTable.isOpen())
+    if (!m_dm || !m_dm->LandTable.isOpen())
+        return;
+    // An edit in progress is not thrown away; the next look finds the
+    // change still there.
+    for (const orv::db::TableCursor *c :
+         {&m_dm->LandTable, &m_dm->RegentTable, &m_dm->LegeringTable, &m_dm->MontTable, &m_dm->MontAllTable}) {
+        if (c->isEditing())
             return;
-        // An edit in progress is not thrown away; the next look finds the
-        // change still there.
-        for (const orv::db::TableCursor *c :
-             {&m_dm->LandTable, &m_dm->RegentTable, &m_dm->LegeringTable, &m_dm->MontTable, &m_dm->MontAllTable}) {
-            if (c->isEditing())
-                return;
-        }
-        if (m_dm->changedElsewhere())
-            reloadCollection();
-    });
+    }
+    if (m_dm->changedElsewhere())
+        reloadCollection();
 }
 
 void TForm1::Importer1Click()
