@@ -3,6 +3,9 @@
 #include "collection/schema.h"
 
 #include "platform/controls/datasource.h"
+#include "platform/db/sqlite.h"
+
+#include <QDir>
 
 using orv::db::TableCursor;
 
@@ -65,6 +68,38 @@ void TDM::openAll()
     orv::collection::upgradeCollection(ConfigTable.databaseFolder());
     for (TableCursor *c : {&ConfigTable, &LandTable, &RegentTable, &LegeringTable, &MontTable, &MontAllTable})
         c->open();
+    noteDataVersions();
+}
+
+QList<qint64> TDM::dataVersions() const
+{
+    QList<qint64> versions;
+    for (const TableCursor *c : {&LandTable, &RegentTable, &LegeringTable, &MontTable}) {
+        if (!c->isOpen()) {
+            versions << -1;
+            continue;
+        }
+        // The cursors on a file share one connection; this is it.
+        const auto conn = orv::db::Connection::open(QDir(c->databaseFolder()).filePath(c->tableName()));
+        orv::db::Statement st(*conn, QStringLiteral("PRAGMA data_version"));
+        versions << (st.step() ? st.columnInt(0) : -1);
+    }
+    return versions;
+}
+
+void TDM::noteDataVersions()
+{
+    m_dataVersions = dataVersions();
+}
+
+bool TDM::changedElsewhere() const
+{
+    const QList<qint64> now = dataVersions();
+    for (qsizetype i = 0; i < now.size() && i < m_dataVersions.size(); ++i) {
+        if (now.at(i) >= 0 && m_dataVersions.at(i) >= 0 && now.at(i) != m_dataVersions.at(i))
+            return true;
+    }
+    return false;
 }
 
 void TDM::endAllEdits()

@@ -48,6 +48,16 @@ public:
     // Throws when a save fails; the rest stay as they are.
     void endAllEdits();
 
+    // Whether another program (a command-line import, a second copy) has
+    // saved into the table files of the lists since noteDataVersions() last
+    // ran, by SQLite's data_version of the program's own connection to each
+    // file; the program's own saves do not count. A cursor that is not open
+    // counts as unchanged.
+    bool changedElsewhere() const;
+    // Remembers the files' state as the cursors see it now; after opening or
+    // reading the collection again.
+    void noteDataVersions();
+
     void RegentTableAfterInsert(orv::db::TableCursor &dataSet);
     void LegeringTableAfterInsert(orv::db::TableCursor &dataSet);
     void MontTableAfterInsert(orv::db::TableCursor &dataSet);
@@ -57,6 +67,11 @@ public:
     std::function<void()> focusRegentGrid; // DBGrid4, on its Regent column
     std::function<void()> focusAlloyGrid; // DBGrid5
     std::function<void()> focusYearBox; // DBEdit4
+
+private:
+    QList<qint64> dataVersions() const;
+
+    QList<qint64> m_dataVersions;
 };
 
 // The one data module of the program, created at start-up after the main window.

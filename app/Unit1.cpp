@@ -521,6 +521,7 @@ void TForm1::FormResize()
 void TForm1::FormActivate()
 {
     handle("FormActivate", [this] {
+        reloadIfChangedElsewhere();
         if (PageControl1->currentWidget() == TabSheet4)
             showSearchRow(true);
     });

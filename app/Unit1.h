@@ -18,6 +18,10 @@ class TAboutBox;
 class TDM;
 class TFormResizer;
 
+namespace orv::transfer {
+struct ImportReport;
+} // namespace orv::transfer
+
 namespace orv::lang {
 class FormLocalizer;
 class LanguageSource;
@@ -392,6 +396,9 @@ private:
     void loadPicture(orv::ctl::DBImage *image);
     // After an import: every cursor read again, the country kept, the count set.
     void reloadCollection();
+    // Reads the collection again when another program has saved into it
+    // since it was read, unless an edit is in progress; FormActivate asks.
+    void reloadIfChangedElsewhere();
     void clearPicture(const QString &field);
 
     TDM *m_dm = nullptr;
@@ -411,6 +418,16 @@ QString firstRunText(int languageIndex);
 
 // The language source's list: "Name=File" for language indexes 0 to 3.
 QStringList languageList();
+
+// The texts of the import, export and backup commands, in the language
+// file's section "Transfer": its keys, and a text by key for a language index
+// (-1 Danish, from the program; the others from the language file in the
+// working folder, Danish where the file lacks the key). A key ending in "1"
+// is the singular of the key without it.
+QStringList transferTextKeys();
+QString transferText(const QString &key, int languageIndex);
+// What the import brought, in the words of a language.
+QString importSummary(const orv::transfer::ImportReport &report, int languageIndex);
 
 // The body of the language menu handlers (DanskClick .. DeutschClick) for
 // language index `index`: makes it the active language, sets `sproget` to

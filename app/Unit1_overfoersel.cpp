@@ -11,6 +11,8 @@
 #include "collection/transfer/importer.h"
 #include "platform/base/error.h"
 #include "platform/controls/dialogs.h"
+#include "platform/language/languagefile.h"
+#include "platform/language/localization.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -21,15 +23,97 @@
 
 namespace {
 
+const QString kSection = QStringLiteral("Transfer");
+
+struct Text
+{
+    const char *key;
+    const char *danish;
+};
+
+// The Danish texts; %1, %2 ... are filled in where they are shown. A key
+// ending in "1" is the singular of the key without it.
+const Text kTexts[] = {
+    {"Cancel", "Annuller"},
+    {"ImportTitle", "Importér"},
+    {"ImportFilter", "OpenNumismat-samling eller CSV (*.db *.csv);;Alle filer (*)"},
+    {"Importing", "Importerer %1 …"},
+    {"ImportAgain", "%1 er importeret i samlingen før. Importér mønterne en gang til?"},
+    {"ImportCancelled", "Importen blev afbrudt. Samlingen er uændret."},
+    {"Imported", "Importeret: %1, %2, %3, %4 og %5."},
+    {"Coins0", "0 mønter"},
+    {"Coins1", "1 mønt (nr. %1)"},
+    {"Coins", "%1 mønter (nr. %2 til %3)"},
+    {"Pictures1", "1 billede"},
+    {"Pictures", "%1 billeder"},
+    {"Countries1", "1 nyt land"},
+    {"Countries", "%1 nye lande"},
+    {"Regents1", "1 ny regent"},
+    {"Regents", "%1 nye regenter"},
+    {"Alloys1", "1 ny legering"},
+    {"Alloys", "%1 nye legeringer"},
+    {"Notes1", "1 værdi passede ikke, som den var; den står i bemærkningerne:"},
+    {"Notes", "%1 værdier passede ikke, som de var; de står i bemærkningerne:"},
+    {"ExportTitle", "Eksportér oversigten til CSV"},
+    {"ExportFilter", "CSV-filer (*.csv)"},
+    {"Exporting", "Eksporterer oversigten …"},
+    {"ExportCancelled", "Eksporten blev afbrudt. Der er ikke skrevet nogen fil."},
+    {"Exported1", "Oversigten (1 mønt) er gemt i %1."},
+    {"Exported", "Oversigten (%1 mønter) er gemt i %2."},
+    {"BackupTitle", "Sikkerhedskopiér samlingen til en ny mappe"},
+    {"BackupFilter", "Mapper (*)"},
+    {"BackingUp", "Sikkerhedskopierer samlingen …"},
+    {"BackupCancelled", "Sikkerhedskopieringen blev afbrudt. Der er ikke skrevet noget."},
+    {"BackedUp", "Sikkerhedskopien af samlingen er gemt i %1."},
+    {"DailyBackupFailed", "Dagens sikkerhedskopi af samlingen kunne ikke laves: %1"},
+};
+
+QString danishText(const QString &key)
+{
+    for (const Text &t : kTexts) {
+        if (key == QLatin1String(t.key))
+            return QString::fromUtf8(t.danish);
+    }
+    return {};
+}
+
+// The texts of one language, its file read once.
+class Texts
+{
+public:
+    explicit Texts(int language)
+    {
+        if (language < 0)
+            return;
+        TQLanguageSource source;
+        source.Languages = orv::app::languageList();
+        m_file = orv::lang::LanguageFile::load(source.languageFile(language));
+    }
+    QString operator()(const char *key) const { return text(QString::fromLatin1(key)); }
+    QString text(const QString &key) const
+    {
+        const QString value = orv::lang::decodeLanguageValue(m_file.value(kSection, key));
+        return value.isEmpty() ? danishText(key) : value;
+    }
+    // The singular text for one, the plural otherwise, with the number as %1.
+    QString count(const char *key, qint64 n) const
+    {
+        return n == 1 ? (*this)((QByteArray(key) + '1').constData()) : (*this)(key).arg(n);
+    }
+
+private:
+    orv::lang::LanguageFile m_file;
+};
+
 // A progress dialog that can be cancelled; its function reports to it.
 class ProgressWindow
 {
 public:
-    ProgressWindow(QWidget *parent, const QString &label)
-        : m_dialog(label, QStringLiteral("Annuller"), 0, 0, parent)
+    ProgressWindow(QWidget *parent, const Texts &texts, const QString &label)
+        : m_dialog(label, texts("Cancel"), 0, 0, parent)
     {
         m_dialog.setObjectName(QStringLiteral("ProgressDialog"));
-        m_dialog.setWindowTitle(QStringLiteral("Orvinta"));
+        m_dialog.setWindowTitle(orv::ctl::applicationTitle());
         m_dialog.setWindowModality(Qt::WindowModal);
         m_dialog.setMinimumDuration(400);
         m_dialog.setAutoClose(false);
@@ -62,28 +146,39 @@ QString programFolderOf(const TDM &dm)
     return QFileInfo(dataFolderOf(dm)).path();
 }
 
-QString importSummary(const orv::transfer::ImportReport &r)
+} // namespace
+
+QStringList orv::app::transferTextKeys()
 {
-    QString text = QStringLiteral("Importeret: %1 mønter").arg(r.coins);
-    if (r.coins > 0)
-        text += QStringLiteral(" (nr. %1 til %2)").arg(r.firstRegnr).arg(r.lastRegnr);
-    text += QStringLiteral(", %1 billeder, %2 nye lande, %3 nye regenter og %4 nye legeringer.")
-                .arg(r.pictures)
-                .arg(r.countries)
-                .arg(r.regents)
-                .arg(r.alloys);
+    QStringList keys;
+    for (const Text &t : kTexts)
+        keys << QString::fromLatin1(t.key);
+    return keys;
+}
+
+QString orv::app::transferText(const QString &key, int language)
+{
+    return Texts(language).text(key);
+}
+
+QString orv::app::importSummary(const orv::transfer::ImportReport &r, int language)
+{
+    const Texts t(language);
+    const QString coins = r.coins == 0   ? t("Coins0")
+                          : r.coins == 1 ? t("Coins1").arg(r.firstRegnr)
+                                         : t("Coins").arg(r.coins).arg(r.firstRegnr).arg(r.lastRegnr);
+    QString text = t("Imported")
+                       .arg(coins, t.count("Pictures", r.pictures), t.count("Countries", r.countries),
+                            t.count("Regents", r.regents), t.count("Alloys", r.alloys));
     if (!r.notes.isEmpty()) {
         constexpr int kShown = 12;
-        text += QStringLiteral("\n\n%1 værdier passede ikke, som de var; de står i bemærkningerne:\n")
-                    .arg(r.notes.size());
+        text += QStringLiteral("\n\n") + t.count("Notes", r.notes.size()) + QLatin1Char('\n');
         text += r.notes.mid(0, kShown).join(QLatin1Char('\n'));
         if (r.notes.size() > kShown)
             text += QStringLiteral("\n…");
     }
     return text;
 }
-
-} // namespace
 
 void TForm1::reloadCollection()
 {
@@ -96,14 +191,30 @@ void TForm1::reloadCollection()
         dm.LandTable.locate(QStringLiteral("Land"), {country});
     for (orv::db::TableCursor *c : {&dm.RegentTable, &dm.LegeringTable, &dm.MontTable, &dm.MontAllTable})
         c->open();
+    dm.noteDataVersions();
     refreshCount();
+}
+
+void TForm1::reloadIfChangedElsewhere()
+{
+    if (!m_dm || !m_dm->LandTable.isOpen())
+        return;
+    // An edit in progress is not thrown away; the next look finds the
+    // change still there.
+    for (const orv::db::TableCursor *c :
+         {&m_dm->LandTable, &m_dm->RegentTable, &m_dm->LegeringTable, &m_dm->MontTable, &m_dm->MontAllTable}) {
+        if (c->isEditing())
+            return;
+    }
+    if (m_dm->changedElsewhere())
+        reloadCollection();
 }
 
 void TForm1::Importer1Click()
 {
     handle("Importer1Click", [this] {
-        const QString file = orv::ctl::openFile(
-            QStringLiteral("Importér"), QStringLiteral("OpenNumismat-samling eller CSV (*.db *.csv);;Alle filer (*)"));
+        const Texts t(QLanguageSource1->activeIndex());
+        const QString file = orv::ctl::openFile(t("ImportTitle"), t("ImportFilter"));
         if (file.isEmpty())
             return;
         // One file of an export folder stands for the whole export.
@@ -120,32 +231,29 @@ void TForm1::Importer1Click()
         orv::transfer::ImportReport report;
         for (;;) {
             try {
-                ProgressWindow progress(this, QStringLiteral("Importerer %1 …").arg(info.fileName()));
+                ProgressWindow progress(this, t, t("Importing").arg(info.fileName()));
                 report = orv::transfer::importFiles(dataFolderOf(*m_dm), sources, options, progress.function());
                 break;
             } catch (const orv::transfer::AlreadyImported &) {
-                if (options.again
-                    || !orv::ctl::confirm(QStringLiteral("%1 er importeret i samlingen før. Importér mønterne en gang "
-                                                         "til?")
-                                              .arg(info.fileName())))
+                if (options.again || !orv::ctl::confirm(t("ImportAgain").arg(info.fileName())))
                     return;
                 options.again = true;
             } catch (const orv::transfer::Cancelled &) {
-                orv::ctl::information(QStringLiteral("Importen blev afbrudt. Samlingen er uændret."));
+                orv::ctl::information(t("ImportCancelled"));
                 return;
             }
         }
         reloadCollection();
-        orv::ctl::information(importSummary(report));
+        orv::ctl::information(orv::app::importSummary(report, QLanguageSource1->activeIndex()));
     });
 }
 
 void TForm1::Eksporter1Click()
 {
     handle("Eksporter1Click", [this] {
-        const QString file
-            = orv::ctl::saveFile(QStringLiteral("Eksportér oversigten til CSV"), QStringLiteral("CSV-filer (*.csv)"),
-                                 QDir(programFolderOf(*m_dm)).filePath(QStringLiteral("Oversigt.csv")));
+        const Texts t(QLanguageSource1->activeIndex());
+        const QString file = orv::ctl::saveFile(t("ExportTitle"), t("ExportFilter"),
+                                                QDir(programFolderOf(*m_dm)).filePath(QStringLiteral("Oversigt.csv")));
         if (file.isEmpty())
             return;
         orv::db::TableCursor &overview = m_dm->MontAllTable;
@@ -162,7 +270,7 @@ void TForm1::Eksporter1Click()
         }
         const int rows = overview.recordCount();
         try {
-            ProgressWindow progress(this, QStringLiteral("Eksporterer oversigten …"));
+            ProgressWindow progress(this, t, t("Exporting"));
             const orv::transfer::Progress report = progress.function();
             orv::transfer::CsvFileWriter writer(file);
             writer.writeHeader(names);
@@ -176,37 +284,36 @@ void TForm1::Eksporter1Click()
             }
             writer.commit();
         } catch (const orv::transfer::Cancelled &) {
-            orv::ctl::information(QStringLiteral("Eksporten blev afbrudt. Der er ikke skrevet nogen fil."));
+            orv::ctl::information(t("ExportCancelled"));
             return;
         }
-        orv::ctl::information(
-            QStringLiteral("Oversigten (%1 mønter) er gemt i %2.").arg(rows).arg(QDir::toNativeSeparators(file)));
+        const QString where = QDir::toNativeSeparators(file);
+        orv::ctl::information(rows == 1 ? t("Exported1").arg(where) : t("Exported").arg(rows).arg(where));
     });
 }
 
 void TForm1::Sikkerhedskopi1Click()
 {
     handle("Sikkerhedskopi1Click", [this] {
+        const Texts t(QLanguageSource1->activeIndex());
         // The dialog starts in Backup/ beside the data folder, made if missing.
         QDir(programFolderOf(*m_dm)).mkpath(QStringLiteral("Backup"));
         const QString suggested
             = QDir(programFolderOf(*m_dm))
                   .filePath(QStringLiteral("Backup/")
                             + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HHmmss")));
-        const QString folder = orv::ctl::saveFile(QStringLiteral("Sikkerhedskopiér samlingen til en ny mappe"),
-                                                  QStringLiteral("Mapper (*)"), suggested);
+        const QString folder = orv::ctl::saveFile(t("BackupTitle"), t("BackupFilter"), suggested);
         if (folder.isEmpty())
             return;
         m_dm->endAllEdits();
         try {
-            ProgressWindow progress(this, QStringLiteral("Sikkerhedskopierer samlingen …"));
+            ProgressWindow progress(this, t, t("BackingUp"));
             orv::transfer::backupCollection(dataFolderOf(*m_dm), folder, progress.function());
         } catch (const orv::transfer::Cancelled &) {
-            orv::ctl::information(QStringLiteral("Sikkerhedskopieringen blev afbrudt. Der er ikke skrevet noget."));
+            orv::ctl::information(t("BackupCancelled"));
             return;
         }
-        orv::ctl::information(
-            QStringLiteral("Sikkerhedskopien af samlingen er gemt i %1.").arg(QDir::toNativeSeparators(folder)));
+        orv::ctl::information(t("BackedUp").arg(QDir::toNativeSeparators(folder)));
     });
 }
 
@@ -219,7 +326,7 @@ void TForm1::keepDailyBackup()
     try {
         orv::transfer::dailyBackup(dataFolderOf(*m_dm), QDate::currentDate());
     } catch (const orv::Error &e) {
-        orv::ctl::warning(
-            QStringLiteral("Dagens sikkerhedskopi af samlingen kunne ikke laves: %1").arg(e.displayText()));
+        orv::ctl::warning(orv::app::transferText(QStringLiteral("DailyBackupFailed"), QLanguageSource1->activeIndex())
+                              .arg(e.displayText()));
     }
 }

@@ -541,14 +541,22 @@ void convertInto(const QString &oldFolder, const QString &target, const Conversi
 {
     createCollection(target);
     Converter converter{options, result, {}};
+    QStringList unreadable;
     for (const TableSpec &tableDef : specs()) {
         const QString oldPath = findFile(oldFolder, tableDef.file);
         if (!oldPath.isEmpty()) {
             px::Table t;
-            if (t.open(oldPath))
+            if (t.open(oldPath)) {
                 converter.progress.totalRows += t.declaredRowCount();
+                if (!t.textsReadable())
+                    unreadable << QStringLiteral("%1 in %2").arg(tableDef.file, t.codePageName());
+            }
         }
     }
+    // Texts in a code page we cannot read are not guessed at.
+    if (!unreadable.isEmpty())
+        throw Error(QStringLiteral("The texts of %1 cannot be read; nothing was converted")
+                        .arg(unreadable.join(QStringLiteral(", "))));
     converter.tick(true);
     for (const TableSpec &tableDef : specs()) {
         try {

@@ -16,6 +16,8 @@ import re
 import sys
 
 SKIP_DIRS = {".git", ".ci", "resources", "scripts", "cmake"}
+# Helper libraries of the tests and the benchmark sit at the top with them.
+TOP_DIRS = {"tests", "bench"}
 KEYWORDS = {"PUBLIC", "PRIVATE", "INTERFACE", "STATIC", "SHARED", "OBJECT", "MODULE"}
 
 
@@ -40,7 +42,7 @@ def read_targets(root):
         with open(os.path.join(root, folder, "CMakeLists.txt"), encoding="utf-8") as f:
             text = f.read()
         for args in calls(text, "add_library"):
-            if args:
+            if args and folder.split("/")[0] not in TOP_DIRS:
                 folder_of[args[0]] = "" if folder == "." else folder
         for args in calls(text, "target_link_libraries"):
             if args:

@@ -171,6 +171,19 @@ QByteArray encode(const QString &text, int codePage)
             out += u < 0x100 ? char(u) : '?';
             continue;
         }
+        // The Russian alphabet, А to я without Ё: in 1251 in one run from
+        // 0xC0; in 866 А to п from 0x80 and р to я from 0xE0.
+        if (codePage == 1251 || codePage == 866) {
+            const bool cyrillic = u >= 0x0410 && u <= 0x044F;
+            const int n = u - 0x0410;
+            if (!cyrillic)
+                out += '?';
+            else if (codePage == 1251)
+                out += char(0xC0 + n);
+            else
+                out += char(n < 48 ? 0x80 + n : 0xE0 + n - 48);
+            continue;
+        }
         uchar b = 0;
         for (const Letter &l : kLetters) {
             if (l.ch == u)
@@ -190,6 +203,10 @@ QByteArray driverFor(int codePage)
         return "intl850";
     case 437:
         return "intl";
+    case 866:
+        return "cyrr";
+    case 1251:
+        return "ancyrr";
     }
     return "ANSIINTL";
 }

@@ -27,7 +27,7 @@ struct FieldDef
 struct TableDef
 {
     QList<FieldDef> fields;
-    int codePage = 1252; // 1252, 437, 850 or 865: how texts are written
+    int codePage = 1252; // 1252, 437, 850, 865, 866 or 1251: how texts are written
     QByteArray languageDriver = "ANSIINTL";
     int blockKb = 2; // data block size in kilobytes
     int version = 12; // the header's file version

@@ -195,7 +195,7 @@ private slots:
         QVERIFY(!text.contains(QChar(0xC3)) && !text.contains(QChar(0xC2)));
 
         const orv::lang::LanguageFile file = orv::lang::LanguageFile::fromBytes(bytes);
-        QCOMPARE(file.sectionNames(), QStringList({"General Settings", "Form1", "Paradox"}));
+        QCOMPARE(file.sectionNames(), QStringList({"General Settings", "Form1", "Paradox", "Transfer"}));
         const orv::lang::GeneralSettings general = orv::lang::GeneralSettings::read(file);
         QCOMPARE(general.biDiMode, 0);
         QCOMPARE(general.fontCharSet, int(orv::lang::ANSI_CHARSET));
@@ -326,21 +326,35 @@ private slots:
         QCOMPARE(form.DBGrid3->model()->headerData(8, Qt::Horizontal).toString(), QString("Konserveringsgrad"));
     }
 
-    // The texts of the Paradox conversion at start-up: exactly the program's
-    // keys, each a text with the same places for values as the Danish one.
-    void paradoxTexts_data() { addFileRows(); }
-    void paradoxTexts()
+    // The texts of the Paradox conversion at start-up and of the import,
+    // export and backup commands: exactly the program's keys, each a text with
+    // the same places for values as the Danish one.
+    void sectionTexts_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("section");
+        for (const QString &section : {QStringLiteral("Paradox"), QStringLiteral("Transfer")}) {
+            for (int i = 0; i < kFiles.size(); ++i)
+                QTest::newRow(qPrintable(section + ", " + kFiles.at(i))) << i << section;
+        }
+    }
+    void sectionTexts()
     {
         QFETCH(int, language);
+        QFETCH(QString, section);
+        const bool paradox = section == QLatin1String("Paradox");
+        const auto programText = [paradox](const QString &key, int index) {
+            return paradox ? orv::app::paradoxText(key, index) : orv::app::transferText(key, index);
+        };
         const orv::lang::LanguageFile file = fileOf(language);
         QStringList keys;
-        for (const orv::lang::LanguageEntry &entry : file.entries("Paradox"))
+        for (const orv::lang::LanguageEntry &entry : file.entries(section))
             keys << entry.key;
-        QCOMPARE(keys, orv::app::paradoxTextKeys());
+        QCOMPARE(keys, paradox ? orv::app::paradoxTextKeys() : orv::app::transferTextKeys());
         static const QRegularExpression place("%\\d");
         for (const QString &key : keys) {
-            const QString text = orv::lang::decodeLanguageValue(file.value("Paradox", key));
-            const QString danish = orv::app::paradoxText(key, -1);
+            const QString text = orv::lang::decodeLanguageValue(file.value(section, key));
+            const QString danish = programText(key, -1);
             QVERIFY2(!text.trimmed().isEmpty(), qPrintable(key));
             QStringList places, danishPlaces;
             for (const auto &m : place.globalMatch(text))
@@ -348,7 +362,7 @@ private slots:
             for (const auto &m : place.globalMatch(danish))
                 danishPlaces << m.captured();
             QCOMPARE(places, danishPlaces);
-            QCOMPARE(orv::app::paradoxText(key, language), text); // read from the working folder
+            QCOMPARE(programText(key, language), text); // read from the working folder
         }
     }
 

@@ -487,6 +487,101 @@ private slots:
             QVERIFY(reportText.contains(p));
     }
 
+    // Cyrillic tables, in the DOS and the Windows code page: the texts and
+    // the memos come over letter for letter.
+    void cyrillicCodePages_data()
+    {
+        QTest::addColumn<int>("codePage");
+        QTest::addColumn<QByteArray>("driver");
+        QTest::newRow("866 (cyrr)") << 866 << QByteArray("cyrr");
+        QTest::newRow("1251 (ancyrr)") << 1251 << QByteArray("ancyrr");
+        QTest::newRow("866, no driver named") << 866 << QByteArray();
+    }
+    void cyrillicCodePages()
+    {
+        QFETCH(int, codePage);
+        QFETCH(QByteArray, driver);
+        QTemporaryDir dir;
+        Collection c;
+        c.build(1252);
+        const QString old = dir.filePath("Old");
+        c.write(old);
+        const QString russia = QString::fromUtf8("Россия");
+        const QString memo = QString::fromUtf8("Монеты Российской империи, ЖЗЙЪЫЬЭЮЯ жзйъыьэюя. ").repeated(5);
+        pw::TableDef land = pw::montLand(codePage);
+        land.languageDriver = driver;
+        pw::writeTable(QDir(old).filePath("MontLand.DB"), land,
+                       {{russia, QString::fromUtf8("Рубль"), QString::fromUtf8("Копейка"), memo}});
+        pw::TableDef rege = pw::montRege(codePage);
+        rege.languageDriver = driver;
+        pw::writeTable(QDir(old).filePath("MontRege.DB"), rege, {{russia, QString::fromUtf8("Николай II")}});
+
+        orv::db::paradox::Table table;
+        QVERIFY(table.open(QDir(old).filePath("MontLand.DB")));
+        QCOMPARE(table.codePage(), codePage);
+        QVERIFY(table.textsReadable());
+
+        const QString folder = dir.filePath("New");
+        const ConversionResult result = orv::collection::convertParadoxCollection(old, folder);
+        QVERIFY2(result.complete(), qPrintable(result.problems.join('\n')));
+        QCOMPARE(allRows(folder, "MontLand.DB", "SELECT Land, Enhed1, Enhed2, Notater FROM MontLand"),
+                 (QList<QList<QVariant>>{{russia, QString::fromUtf8("Рубль"), QString::fromUtf8("Копейка"), memo}}));
+        QCOMPARE(allRows(folder, "MontRege.DB", "SELECT Land, Regent FROM MontRege"),
+                 (QList<QList<QVariant>>{{russia, QString::fromUtf8("Николай II")}}));
+    }
+
+    // A table in a code page the reader does not convert: the conversion
+    // names the table and the code page and stops before anything changes.
+    void unknownCodePage_data()
+    {
+        QTest::addColumn<int>("codePage");
+        QTest::addColumn<QByteArray>("driver");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("Japanese (two bytes a letter)")
+            << 932 << QByteArray("japan") << QString("code page 932 (language driver \"japan\")");
+        QTest::newRow("a driver we do not know")
+            << 866 << QByteArray("zzdriver") << QString("code page 866 (language driver \"zzdriver\")");
+        QTest::newRow("no driver, no code page") << 0 << QByteArray() << QString("an unknown code page");
+        QTest::newRow("no driver, a code page that is none") << 12345 << QByteArray() << QString("code page 12345");
+    }
+    void unknownCodePage()
+    {
+        QFETCH(int, codePage);
+        QFETCH(QByteArray, driver);
+        QFETCH(QString, named);
+        QTemporaryDir dir;
+        Collection c;
+        c.build(1252);
+        const QString data = dir.filePath("Data");
+        c.write(data);
+        pw::TableDef rege = pw::montRege(1252);
+        rege.codePage = codePage;
+        rege.languageDriver = driver;
+        pw::writeTable(QDir(data).filePath("MontRege.DB"), rege, {{"Danmark", QString::fromUtf8("Christian IX")}});
+        const QByteArray before = hashOfFolder(data);
+
+        orv::db::paradox::Table table;
+        QVERIFY(table.open(QDir(data).filePath("MontRege.DB")));
+        QVERIFY(!table.textsReadable());
+        QCOMPARE(table.codePageName(), named);
+        QCOMPARE(table.problems().size(), 1);
+        QVERIFY(table.problems().first().message.contains(named));
+
+        QString message;
+        try {
+            orv::collection::convertParadoxDataFolder(data);
+        } catch (const orv::Error &e) {
+            message = e.message();
+        }
+        QVERIFY2(message.contains("MontRege.DB in " + named), qPrintable(message));
+        QVERIFY(message.contains("nothing was converted"));
+        QCOMPARE(hashOfFolder(data), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{"Data"});
+        QVERIFY_THROWS_EXCEPTION(orv::Error, orv::collection::convertParadoxCollection(data, dir.filePath("New")));
+        QVERIFY(!QFileInfo::exists(dir.filePath("New")));
+    }
+
     // Running numbers taken twice or missing: every coin comes over, with the
     // next free number, and the change is noted.
     void runningNumbers()

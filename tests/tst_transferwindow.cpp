@@ -9,9 +9,11 @@
 #include "collection/generator.h"
 #include "collection/transfer/backup.h"
 #include "collection/transfer/csv.h"
+#include "collection/transfer/importer.h"
 #include "collection/transfer/snapshot.h"
 #include "platform/controls/dbgrid.h"
 #include "platform/controls/dialogs.h"
+#include "platform/db/danishcollation.h"
 #include "tests/opennumismatfixture.h"
 #include "tests/recordinganswerer.h"
 #include "tests/windowfixture.h"
@@ -20,7 +22,10 @@
 #include <QDate>
 #include <QFile>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 using namespace orv::transfer;
 namespace db = orv::db;
@@ -91,6 +96,147 @@ private slots:
         fx.form()->Importer1->trigger();
         QCOMPARE(dm->MontAllTable.recordCount(), 80);
         QCOMPARE(fx.form()->Label11->text(), QStringLiteral("80"));
+    }
+
+    // The commands speak the program's language: the file dialog, the
+    // summary with its numbers in singular and plural, and the notes' heading.
+    void importSpeaksTheProgramsLanguage_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("English") << 0 << "OpenNumismat collection or CSV (*.db *.csv);;All files (*)"
+                                 << "Imported: 40 coins (nos. 1 to 40), 0 pictures, 2 new countries, 2 new rulers "
+                                    "and 1 new alloy.";
+        QTest::newRow("Deutsch") << 3 << "OpenNumismat-Sammlung oder CSV (*.db *.csv);;Alle Dateien (*)"
+                                 << "Importiert: 40 Münzen (Nr. 1 bis 40), 0 Bilder, 2 neue Länder, 2 neue Regenten "
+                                    "und 1 neue Legierung.";
+    }
+    void importSpeaksTheProgramsLanguage()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, filter);
+        QFETCH(QString, summary);
+        QTemporaryDir work;
+        for (const char *name : {"English.lng", "Norsk.lng", "Svensk.lng", "Deutsch.lng"})
+            QVERIFY(QFile::copy(QDir(QStringLiteral(ORV_LANG_DIR)).filePath(QString::fromLatin1(name)),
+                                QDir(work.path()).filePath(QString::fromLatin1(name))));
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(work.path()));
+        {
+            orv::test::WindowFixture fx;
+            orv::ctl::RecordingAnswerer answers; // answers the first-run hint too
+            fx.open();
+            language == 0 ? fx.form()->EnglishClick() : fx.form()->DeutschClick();
+            answers.clear();
+            answers.nextFiles << makeSource(fx.path(), 40);
+            fx.form()->Importer1->trigger();
+            QCOMPARE(answers.fileRequests.size(), 1);
+            QCOMPARE(answers.fileRequests.first().filter, filter);
+            QCOMPARE(answers.requests.size(), 1);
+            QCOMPARE(answers.requests.first().text.section(QLatin1Char('\n'), 0, 0), summary);
+        }
+        QDir::setCurrent(before);
+    }
+
+    // One of a kind in the singular, more in the plural, in Danish and in
+    // another language.
+    void summaryCountsInSingularAndPlural_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("Dansk, one") << -1 << 1
+                                    << "Importeret: 1 mønt (nr. 7), 1 billede, 1 nyt land, 1 ny regent og 1 ny "
+                                       "legering.\n\n1 værdi passede ikke, som den var; den står i bemærkningerne:";
+        QTest::newRow("Dansk, two") << -1 << 2
+                                    << "Importeret: 2 mønter (nr. 7 til 8), 2 billeder, 2 nye lande, 2 nye regenter "
+                                       "og 2 nye legeringer.\n\n2 værdier passede ikke, som de var; de står i "
+                                       "bemærkningerne:";
+        QTest::newRow("English, one") << 0 << 1
+                                      << "Imported: 1 coin (no. 7), 1 picture, 1 new country, 1 new ruler and 1 new "
+                                         "alloy.\n\n1 value did not fit as it was; it is in the remarks:";
+        QTest::newRow("Svensk, two") << 2 << 2
+                                     << "Importerat: 2 mynt (nr 7 till 8), 2 bilder, 2 nya länder, 2 nya regenter "
+                                        "och 2 nya legeringar.\n\n2 värden passade inte som de var; de står i "
+                                        "anmärkningarna:";
+    }
+    void summaryCountsInSingularAndPlural()
+    {
+        QFETCH(int, language);
+        QFETCH(int, count);
+        QFETCH(QString, summary);
+        QTemporaryDir work;
+        for (const char *name : {"English.lng", "Norsk.lng", "Svensk.lng", "Deutsch.lng"})
+            QVERIFY(QFile::copy(QDir(QStringLiteral(ORV_LANG_DIR)).filePath(QString::fromLatin1(name)),
+                                QDir(work.path()).filePath(QString::fromLatin1(name))));
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(work.path()));
+        ImportReport report;
+        report.coins = report.pictures = report.countries = report.regents = report.alloys = count;
+        report.firstRegnr = 7;
+        report.lastRegnr = 6 + count;
+        for (int i = 0; i < count; ++i)
+            report.notes << QStringLiteral("note %1").arg(i);
+        const QString text = orv::app::importSummary(report, language);
+        QDir::setCurrent(before);
+        QCOMPARE(text.section(QLatin1Char('\n'), 0, 2), summary);
+        QCOMPARE(text.section(QLatin1Char('\n'), 3), report.notes.join(QLatin1Char('\n')));
+    }
+
+    // Another program saves into the open collection (its files in the
+    // write-ahead log, as while the window has them open): when the window is
+    // activated again, its lists are read again; an edit in progress is kept
+    // and the lists follow once it is saved.
+    void savesOfAnotherProgramAreSeenOnActivation()
+    {
+        orv::test::WindowFixture fx;
+        orv::ctl::RecordingAnswerer answers; // answers the first-run hint too
+        fx.open();
+        TDM *dm = fx.dm();
+        const int countries = dm->LandTable.recordCount();
+        const int alloys = dm->LegeringTable.recordCount();
+
+        sqlite3 *other = nullptr;
+        const QDir data(dm->LandTable.databaseFolder());
+        auto outside = [&](const char *file, const char *sql) {
+            QVERIFY(sqlite3_open_v2(QFile::encodeName(data.filePath(QString::fromLatin1(file))).constData(), &other,
+                                    SQLITE_OPEN_READWRITE, nullptr)
+                    == SQLITE_OK);
+            orv::db::registerDanishCollation(other);
+            sqlite3_stmt *mode = nullptr;
+            sqlite3_prepare_v2(other, "PRAGMA journal_mode", -1, &mode, nullptr);
+            QCOMPARE(sqlite3_step(mode), SQLITE_ROW);
+            QCOMPARE(QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(mode, 0))), QByteArray("wal"));
+            sqlite3_finalize(mode);
+            char *error = nullptr;
+            QVERIFY2(sqlite3_exec(other, sql, nullptr, nullptr, &error) == SQLITE_OK, error);
+            sqlite3_close_v2(other);
+        };
+        auto activate = [&] {
+            QEvent activation(QEvent::WindowActivate);
+            QCoreApplication::sendEvent(fx.form(), &activation);
+        };
+
+        outside("MontLand.DB", "INSERT INTO MontLand (Land, Enhed1, Enhed2) VALUES ('Frankrig', 'Franc', 'Centime')");
+        outside("MontLege.DB", "INSERT INTO MontLege (Legering) VALUES ('Nikkel')");
+        QCOMPARE(dm->LandTable.recordCount(), countries); // not read yet
+        activate();
+        QCOMPARE(dm->LandTable.recordCount(), countries + 1);
+        QCOMPARE(dm->LegeringTable.recordCount(), alloys + 1);
+        QVERIFY(dm->LandTable.locate(QStringLiteral("Land"), {QStringLiteral("Frankrig")}));
+
+        // An edit in progress is not thrown away by an outside save.
+        dm->LandTable.edit();
+        dm->LandTable.setFieldText(QStringLiteral("Enhed2"), QStringLiteral("Øre"));
+        outside("MontLand.DB", "INSERT INTO MontLand (Land, Enhed1) VALUES ('Italien', 'Lira')");
+        activate();
+        QCOMPARE(dm->LandTable.state(), orv::db::TableCursor::State::Edit);
+        QCOMPARE(dm->LandTable.fieldText(QStringLiteral("Enhed2")), QStringLiteral("Øre"));
+        dm->LandTable.post();
+        activate();
+        QCOMPARE(dm->LandTable.recordCount(), countries + 2);
+        QVERIFY(dm->LandTable.locate(QStringLiteral("Land"), {QStringLiteral("Italien")}));
     }
 
     void badFileShowsItsReason()

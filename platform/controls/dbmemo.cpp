@@ -19,7 +19,10 @@ DBMemo::DBMemo(QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setTabChangesFocus(true);
-    m_link->setHandOver([this] { m_link->cursor()->setFieldText(m_link->fieldName(), toPlainText()); });
+    m_link->setHandOver([this] {
+        if (!m_cut)
+            m_link->cursor()->setFieldText(m_link->fieldName(), toPlainText());
+    });
     connect(m_link, &FieldLink::dataChanged, this, &DBMemo::showField);
     connect(m_link, &FieldLink::stateChanged, this, &DBMemo::updateEditable);
     connect(this, &QPlainTextEdit::textChanged, this, &DBMemo::onTextChanged);
@@ -57,9 +60,27 @@ bool DBMemo::isModified() const
     return m_link->isModified();
 }
 
+void DBMemo::setTextLimit(int characters)
+{
+    m_textLimit = qMax(characters, 1);
+    showField();
+}
+
 void DBMemo::showField()
 {
-    const QString text = m_link->fieldText();
+    QString text = m_link->fieldText();
+    m_cut = text.size() > m_textLimit;
+    if (m_cut) {
+        const qsizetype whole = text.size();
+        qsizetype keep = m_textLimit;
+        if (text.at(keep - 1).isHighSurrogate())
+            --keep;
+        text.truncate(keep);
+        text += QStringLiteral("\n\n[Teksten er for lang til at blive vist her: %L1 tegn, heraf vises de første %L2. "
+                               "Den gemte tekst er uændret og kan ikke rettes her.]")
+                    .arg(whole)
+                    .arg(keep);
+    }
     updateEditable();
     if (text == toPlainText())
         return;
@@ -70,7 +91,7 @@ void DBMemo::showField()
 
 void DBMemo::updateEditable()
 {
-    QPlainTextEdit::setReadOnly(m_ownReadOnly || !m_link->canModify());
+    QPlainTextEdit::setReadOnly(m_ownReadOnly || m_cut || !m_link->canModify());
 }
 
 bool DBMemo::startEditing()
@@ -93,7 +114,7 @@ void DBMemo::keyPressEvent(QKeyEvent *event)
     }
     const bool newLine = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     const bool tab = event->key() == Qt::Key_Tab && wantTabs();
-    if ((changesText(event) || newLine || tab) && !m_link->isEditing() && !isReadOnly()) {
+    if ((changesText(event) || newLine || tab) && !m_link->isEditing() && !isReadOnly() && !m_cut) {
         if (!startEditing()) {
             event->accept();
             return;
@@ -104,7 +125,7 @@ void DBMemo::keyPressEvent(QKeyEvent *event)
 
 void DBMemo::inputMethodEvent(QInputMethodEvent *event)
 {
-    if (!event->commitString().isEmpty() && !m_link->isEditing() && !startEditing()) {
+    if (!event->commitString().isEmpty() && !m_link->isEditing() && (m_cut || !startEditing())) {
         event->accept();
         return;
     }
@@ -113,7 +134,7 @@ void DBMemo::inputMethodEvent(QInputMethodEvent *event)
 
 void DBMemo::insertFromMimeData(const QMimeData *source)
 {
-    if (!m_link->isEditing() && !startEditing())
+    if (!m_link->isEditing() && (m_cut || !startEditing()))
         return;
     QPlainTextEdit::insertFromMimeData(source);
 }

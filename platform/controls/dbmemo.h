@@ -11,6 +11,11 @@ class FieldLink;
 // edit box (typing starts editing, Esc puts the stored text back, the text goes
 // into the field when the memo loses the focus and when the row is saved).
 // With wantTabs the Tab key inserts a tab character instead of moving on.
+//
+// A stored text longer than the memo's limit (64 KiB characters unless set)
+// is not loaded whole: the memo shows its beginning and a note that says how
+// long it is, and is read-only on that row, so the stored text is never
+// replaced by the part that is shown.
 class DBMemo : public QPlainTextEdit
 {
     Q_OBJECT
@@ -27,6 +32,13 @@ public:
     bool isReadOnly() const { return m_ownReadOnly; }
     void setWantTabs(bool on) { setTabChangesFocus(!on); }
     bool wantTabs() const { return !tabChangesFocus(); }
+
+    static constexpr int DefaultTextLimit = 64 * 1024;
+    void setTextLimit(int characters);
+    int textLimit() const { return m_textLimit; }
+    // Whether the current row's text is longer than the limit and only its
+    // beginning is shown.
+    bool isCut() const { return m_cut; }
 
     bool isModified() const;
     FieldLink *link() const { return m_link; }
@@ -46,6 +58,8 @@ private:
     FieldLink *m_link;
     bool m_ownReadOnly = false;
     bool m_showing = false;
+    bool m_cut = false;
+    int m_textLimit = DefaultTextLimit;
 };
 
 } // namespace orv::ctl

@@ -7,7 +7,10 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <optional>
 
 namespace orv::db::paradox {
 
@@ -76,37 +79,68 @@ double numberOf(const char *p)
     return d;
 }
 
-// The code page of a table from its language driver's name; the DOS code
-// page of the header when the name is unknown.
-int codePageOf(const QString &driver, int dosCodePage)
+// The language drivers of Paradox and the code page their texts are written
+// in. The DOS drivers write the DOS code page of their country, the ANSI
+// drivers (the names that start with "an") the Windows code page.
+struct Driver
 {
-    const QString name = driver.toLower();
-    if (name.startsWith(QLatin1String("ansi")))
-        return 1252;
-    if (name.startsWith(QLatin1String("nordan")))
-        return 865;
-    if (name.contains(QLatin1String("850")))
-        return 850;
-    if (name == QLatin1String("ascii") || name.startsWith(QLatin1String("intl"))
-        || name.startsWith(QLatin1String("swedfin")))
-        return 437;
-    if (dosCodePage == 437 || dosCodePage == 850 || dosCodePage == 865 || dosCodePage == 1252)
-        return dosCodePage;
-    return 1252;
+    const char *name;
+    int codePage;
+};
+constexpr Driver kDrivers[] = {
+    {"ascii", 437},     {"intl", 437},      {"intl850", 850}, {"nordan", 865},   {"nordan40", 865}, {"swedfin", 437},
+    {"spanish", 437},   {"cyrr", 866},      {"czech", 852},   {"hun852dc", 852}, {"polish", 852},   {"slovene", 852},
+    {"turk", 857},      {"iceland", 861},   {"ancyrr", 1251}, {"anczech", 1250}, {"anhundc", 1250}, {"anpolish", 1250},
+    {"ansislov", 1250}, {"angreek1", 1253}, {"anturk", 1254}, {"hebrew", 862},   {"japan", 932},
+};
+
+// The code pages whose texts the reader converts: one byte a character, each
+// known to the C library's converters. Texts in any other code page (the
+// Asian double-byte ones, or a number that is no code page) are not guessed.
+constexpr int kReadableCodePages[] = {437, 737, 775,  850,  852,  855,  857,  860,  861,  862,  863, 865,
+                                      866, 869, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258};
+
+bool isReadableCodePage(int codePage)
+{
+    return std::find(std::begin(kReadableCodePages), std::end(kReadableCodePages), codePage)
+           != std::end(kReadableCodePages);
 }
 
-// The characters of the 256 byte values of a code page. The code pages'
-// letters come from the C library's converters; a byte they leave free
-// stands for the control character of the same number.
-std::array<char16_t, 256> charTable(int codePage)
+// The code page of a table from its language driver's name; the DOS code
+// page of the header when the table names no driver. A driver we do not
+// know is not trusted: `known` is false, and the header's code page is
+// given only to be named.
+int codePageOf(const QString &driver, int dosCodePage, bool *known)
 {
+    *known = true;
+    const QString name = driver.toLower();
+    for (const Driver &d : kDrivers) {
+        if (name == QLatin1String(d.name))
+            return d.codePage;
+    }
+    // The ANSI drivers for Western Europe: ANSIINTL, ANSII850, ANSISWFN,
+    // ANSISPAN, ANSINOR4...
+    if (name.startsWith(QLatin1String("ansi")))
+        return 1252;
+    *known = name.isEmpty();
+    return dosCodePage;
+}
+
+// The characters of the 256 byte values of a code page, or nothing when the
+// code page cannot be read. The code pages' letters come from the C
+// library's converters; a byte they leave free stands for the control
+// character of the same number.
+std::optional<std::array<char16_t, 256>> charTable(int codePage)
+{
+    if (!isReadableCodePage(codePage))
+        return std::nullopt;
     std::array<char16_t, 256> table{};
     for (int i = 0; i < 256; ++i)
         table[size_t(i)] = char16_t(i);
     const QByteArray name = "CP" + QByteArray::number(codePage);
     iconv_t cd = iconv_open("UTF-16LE", name.constData());
     if (cd == iconv_t(-1))
-        return table;
+        return std::nullopt;
     for (int i = 128; i < 256; ++i) {
         char in = char(i);
         char out[8] = {};
@@ -279,8 +313,23 @@ bool Table::readHeader(const QByteArray &head, QString *error)
         if (stop - pos <= 32)
             m_languageDriver = QString::fromLatin1(h + pos, stop - pos);
     }
-    m_codePage = codePageOf(m_languageDriver, dosCodePage);
-    m_chars = charTable(m_codePage);
+    bool knownDriver = true;
+    m_codePage = codePageOf(m_languageDriver, dosCodePage, &knownDriver);
+    const std::optional<std::array<char16_t, 256>> chars
+        = knownDriver ? charTable(m_codePage) : std::optional<std::array<char16_t, 256>>();
+    m_textsReadable = chars.has_value();
+    if (m_textsReadable) {
+        m_chars = *chars;
+    } else {
+        // Names and texts stay readable as far as they are ASCII; every
+        // other byte becomes the replacement character, so nothing passes
+        // for a letter it is not.
+        for (int i = 0; i < 256; ++i)
+            m_chars[size_t(i)] = i < 128 ? char16_t(i) : char16_t(0xFFFD);
+        problem(0, {},
+                QStringLiteral("the texts are written in %1, which cannot be read; they are not converted")
+                    .arg(codePageName()));
+    }
     for (Field &f : m_fields)
         f.name = decodeText(f.name.toLatin1().constData(), f.name.size());
 
@@ -421,13 +470,24 @@ QString Table::decodeText(const char *data, qsizetype size) const
     return text;
 }
 
-QString Table::decode(const QByteArray &bytes, int codePage)
+std::optional<QString> Table::decode(const QByteArray &bytes, int codePage)
 {
-    const std::array<char16_t, 256> table = charTable(codePage);
+    const std::optional<std::array<char16_t, 256>> table = charTable(codePage);
+    if (!table)
+        return std::nullopt;
     QString text(bytes.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < bytes.size(); ++i)
-        text[i] = QChar(table[uchar(bytes.at(i))]);
+        text[i] = QChar((*table)[uchar(bytes.at(i))]);
     return text;
+}
+
+QString Table::codePageName() const
+{
+    const QString page
+        = m_codePage > 0 ? QStringLiteral("code page %1").arg(m_codePage) : QStringLiteral("an unknown code page");
+    if (m_languageDriver.isEmpty())
+        return page;
+    return QStringLiteral("%1 (language driver \"%2\")").arg(page, m_languageDriver);
 }
 
 QByteArray Table::readBlob(const Field &field, const char *data, bool *ok)
@@ -558,6 +618,10 @@ Value Table::value(int index)
     case ShortInt:
     case LongInt:
     case AutoInc:
+        if (f.size > 8) {
+            problem(m_rowNumber, f.name, QStringLiteral("the whole number has %1 bytes, more than it can").arg(f.size));
+            return v;
+        }
         if (!allZero(p, f.size)) {
             v.kind = Value::Kind::Integer;
             v.integer = signedOf(flippedBigEndian(p, f.size), f.size);

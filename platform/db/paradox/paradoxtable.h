@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 #include <array>
+#include <optional>
 
 namespace orv::db::paradox {
 
@@ -96,10 +97,20 @@ public:
     int fieldIndex(const QString &name) const;
     // The number of rows the header declares.
     qint64 declaredRowCount() const { return m_declaredRows; }
-    // The code page the texts are written in (1252, 437, 850 or 865) and
-    // the name of the table's language driver as the header gives it.
+    // The code page the texts are written in (0 when the table does not
+    // tell) and the name of the table's language driver as the header gives
+    // it. The reader converts the one-byte code pages of DOS and Windows
+    // (437, 850, 852, 865, 866, 1250, 1251, 1252...) of the language drivers
+    // it knows, or of the header when the table names no driver. A table in
+    // any other code page, or with a driver the reader does not know, is
+    // opened with a problem, and textsReadable() is false: its texts are not
+    // guessed, and every letter outside ASCII reads as U+FFFD.
     int codePage() const { return m_codePage; }
     const QString &languageDriver() const { return m_languageDriver; }
+    bool textsReadable() const { return m_textsReadable; }
+    // The code page and driver in words, for a report: "code page 866
+    // (language driver "cyrr")".
+    QString codePageName() const;
     bool hasBlobFile() const { return m_blobFile.isOpen(); }
 
     // Moves to the next row in table order; false after the last row that
@@ -115,8 +126,9 @@ public:
     const QList<Problem> &problems() const { return m_problems; }
     QList<Problem> takeProblems();
 
-    // The text of bytes in one of the code pages above.
-    static QString decode(const QByteArray &bytes, int codePage);
+    // The text of bytes in one of the code pages above; nothing for a code
+    // page the reader cannot convert.
+    static std::optional<QString> decode(const QByteArray &bytes, int codePage);
 
 private:
     bool readHeader(const QByteArray &head, QString *error);
@@ -138,6 +150,7 @@ private:
     int m_physicalBlocks = 0; // blocks (whole or partly) in the file
     qint64 m_declaredRows = 0;
     int m_codePage = 1252;
+    bool m_textsReadable = true;
     QString m_languageDriver;
     std::array<char16_t, 256> m_chars{};
 
