@@ -201,6 +201,35 @@ private slots:
         QVERIFY2(seen.sorted.isEmpty(), qPrintable(seen.sorted.join(QStringLiteral("\n"))));
     }
 
+    // A file that is only read keeps its rollback journal (switching costs
+    // disk syncs at every start); its first save switches it to the
+    // write-ahead log, and closing switches it back.
+    void readingLeavesTheJournalAlone()
+    {
+        const QString wal = QDir(m_folder).filePath(QStringLiteral("MontReg.DB-wal"));
+        {
+            auto c = coins("IndexLand");
+            c->last();
+            c->findRow(
+                c->fieldIndex("Land"), [](QStringView) { return false; }, 0);
+            QCOMPARE(orv::test::sqlText(m_folder, QStringLiteral("MontReg.DB"), QStringLiteral("PRAGMA journal_mode")),
+                     QString("delete"));
+            QVERIFY(!QFile::exists(wal));
+            c->edit();
+            c->setFieldText(QStringLiteral("Motiv"), QStringLiteral("Gemt"));
+            c->post();
+            QCOMPARE(orv::test::sqlText(m_folder, QStringLiteral("MontReg.DB"), QStringLiteral("PRAGMA journal_mode")),
+                     QString("wal"));
+        }
+        QVERIFY(!QFile::exists(wal));
+        QFile file(QDir(m_folder).filePath(QStringLiteral("MontReg.DB")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.read(20).mid(18), QByteArray("\x01\x01"));
+        QCOMPARE(orv::test::sqlInt(m_folder, QStringLiteral("MontReg.DB"),
+                                   QStringLiteral("SELECT count(*) FROM MontReg WHERE Motiv = 'Gemt'")),
+                 1);
+    }
+
     // A new order keeps the current coin and finds its new place.
     void orderChangeKeepsTheCoinAtItsNewPlace()
     {

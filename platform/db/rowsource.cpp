@@ -14,7 +14,7 @@ using sqltext::quoteIdent;
 namespace {
 
 // Rows read at a time around the one asked for; a grid page is well inside.
-constexpr int kWindow = 96;
+constexpr int kWindow = 48;
 // The most rows the window keeps while it is walked in one direction.
 constexpr int kWindowLimit = 4 * kWindow;
 
@@ -192,14 +192,29 @@ std::vector<RowSource::Row> RowSource::readNext(const Row &edge, Travel travel, 
     return rows;
 }
 
+std::pair<qint64, qint64> RowSource::fileStamp() const
+{
+    Statement version(*m_conn, QStringLiteral("PRAGMA data_version"));
+    const qint64 other = version.step() ? version.columnInt(0) : -1;
+    version.reset();
+    return {sqlite3_total_changes64(m_conn->handle()), other};
+}
+
 int RowSource::count()
 {
-    if (m_count < 0) {
-        Statement stmt(*m_conn, QStringLiteral("SELECT count(*) FROM %1%2").arg(m_table, m_where));
-        bindAll(stmt, {});
-        m_count = stmt.step() ? int(stmt.columnInt(0)) : 0;
-        stmt.reset();
+    if (m_count >= 0)
+        return m_count;
+    const auto [changes, dataVersion] = fileStamp();
+    if (m_memo.conn.lock() == m_conn && m_memo.changes == changes && m_memo.dataVersion == dataVersion
+        && m_memo.table == m_table && m_memo.where == m_where && m_memo.binds == m_binds) {
+        m_count = m_memo.count;
+        return m_count;
     }
+    Statement stmt(*m_conn, QStringLiteral("SELECT count(*) FROM %1%2").arg(m_table, m_where));
+    bindAll(stmt, {});
+    m_count = stmt.step() ? int(stmt.columnInt(0)) : 0;
+    stmt.reset();
+    m_memo = CountMemo{m_conn, m_table, m_where, m_binds, changes, dataVersion, m_count};
     return m_count;
 }
 

@@ -107,6 +107,20 @@ private:
     QList<OrderKey> m_keys; // always ends with the row id
 
     int m_count = -1; // -1: not counted since the last change
+    // The last count and when it was made: the same condition on an unchanged
+    // file (no save through this connection, none by another) has the same
+    // count, so reopening or reordering does not count again.
+    struct CountMemo
+    {
+        std::weak_ptr<Connection> conn; // counts of a closed connection are void
+        QString table;
+        QString where;
+        QVariantList binds;
+        qint64 changes = -1;
+        qint64 dataVersion = -1;
+        int count = 0;
+    } m_memo;
+    std::pair<qint64, qint64> fileStamp() const;
     int m_windowStart = 0;
     std::vector<Row> m_window; // the rows from m_windowStart on, in order
 };
