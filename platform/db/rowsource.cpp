@@ -62,7 +62,22 @@ void RowSource::attach(std::shared_ptr<Connection> conn, const QString &table, c
 void RowSource::detach()
 {
     invalidate();
+    m_dataVersion.reset();
+    m_schemaVersion.reset();
     m_conn.reset();
+}
+
+std::tuple<qint64, qint64, qint64> RowSource::windowStamp()
+{
+    auto read = [this](std::unique_ptr<Statement> &stmt, const char *pragma) -> qint64 {
+        if (!stmt)
+            stmt = std::make_unique<Statement>(*m_conn, QString::fromLatin1(pragma));
+        const qint64 value = stmt->step() ? stmt->columnInt(0) : -1;
+        stmt->reset();
+        return value;
+    };
+    return {sqlite3_total_changes64(m_conn->handle()), read(m_dataVersion, "PRAGMA data_version"),
+            read(m_schemaVersion, "PRAGMA schema_version")};
 }
 
 void RowSource::setQuery(const QString &where, const QVariantList &binds, const QList<OrderKey> &keys)
@@ -245,6 +260,11 @@ const RowSource::Row *RowSource::rowAt(int pos)
 {
     if (!m_conn || pos < 0 || pos >= count())
         return nullptr;
+    const auto stamp = windowStamp();
+    if (stamp != m_windowStamp) {
+        m_window.clear();
+        m_windowStamp = stamp;
+    }
     auto inWindow = [&]() -> const Row * {
         const int at = pos - m_windowStart;
         return (at >= 0 && at < int(m_window.size())) ? &m_window[size_t(at)] : nullptr;

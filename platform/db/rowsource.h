@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace orv::db {
@@ -123,6 +124,13 @@ private:
     std::pair<qint64, qint64> fileStamp() const;
     int m_windowStart = 0;
     std::vector<Row> m_window; // the rows from m_windowStart on, in order
+    // The file as it was when the window was read: a save through this
+    // connection, one by another, or a change of the tables makes it read
+    // again, so a row is never shown older than the file.
+    std::tuple<qint64, qint64, qint64> m_windowStamp{-1, -1, -1};
+    std::unique_ptr<Statement> m_dataVersion;
+    std::unique_ptr<Statement> m_schemaVersion;
+    std::tuple<qint64, qint64, qint64> windowStamp();
 };
 
 } // namespace orv::db

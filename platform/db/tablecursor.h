@@ -133,8 +133,9 @@ public:
 
     // Reads fields of the shown rows one after the other, in the cursor's
     // order, without moving the cursor: one query for all of them instead of
-    // one per row. For walks such as a report's. A row that changed under the
-    // reader is read by itself. Every call may throw orv::Error.
+    // one per row. For walks such as a report's. The walk covers the rows
+    // shown when it began, as they are when it reaches them; rows deleted
+    // meanwhile end it early. Every call may throw orv::Error.
     class RowReader
     {
     public:
