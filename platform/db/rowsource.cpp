@@ -69,6 +69,13 @@ void RowSource::detach()
 
 std::tuple<qint64, qint64, qint64> RowSource::windowStamp()
 {
+    // The pager's data version counts every change of the file, by this
+    // connection or another, and costs no statement; the pragmas stand in
+    // where it is not to be had.
+    const qint64 changes = sqlite3_total_changes64(m_conn->handle());
+    unsigned int version = 0;
+    if (sqlite3_file_control(m_conn->handle(), "main", SQLITE_FCNTL_DATA_VERSION, &version) == SQLITE_OK)
+        return {changes, qint64(version), 0};
     auto read = [this](std::unique_ptr<Statement> &stmt, const char *pragma) -> qint64 {
         if (!stmt)
             stmt = std::make_unique<Statement>(*m_conn, QString::fromLatin1(pragma));
@@ -76,8 +83,7 @@ std::tuple<qint64, qint64, qint64> RowSource::windowStamp()
         stmt->reset();
         return value;
     };
-    return {sqlite3_total_changes64(m_conn->handle()), read(m_dataVersion, "PRAGMA data_version"),
-            read(m_schemaVersion, "PRAGMA schema_version")};
+    return {changes, read(m_dataVersion, "PRAGMA data_version"), read(m_schemaVersion, "PRAGMA schema_version")};
 }
 
 void RowSource::setQuery(const QString &where, const QVariantList &binds, const QList<OrderKey> &keys)
