@@ -159,6 +159,23 @@ void report_pdf_orvinta(benchmark::State &state)
     state.counters["pdf_mb"] = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
 }
 
+// The report's first page in the preview, beside the rows the first page
+// shows and the count the page count follows from.
+void report_first_page_orvinta(benchmark::State &state)
+{
+    auto cursor = overview(g_folder);
+    previewFirstPage(*cursor, state);
+}
+void report_first_page_sqlite(benchmark::State &state)
+{
+    RawDb raw("MontReg.DB");
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(raw.ids("SELECT count(*) FROM MontReg"));
+        benchmark::DoNotOptimize(raw.ids("SELECT Land, Aarstal, Regent, Legering, Paalydende1, Paalydende2, Antal, "
+                                         "Vaerdi1 FROM MontReg ORDER BY Land COLLATE DANISH, Regnr LIMIT 60"));
+    }
+}
+
 } // namespace
 
 BENCHMARK(report_walk_orvinta)->Name("report_walk/orvinta")->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -170,5 +187,18 @@ BENCHMARK(report_preview_first_page_orvinta)
     ->Iterations(3);
 BENCHMARK(report_preview_1000_orvinta)->Name("report_preview_1000/orvinta")->Unit(benchmark::kMillisecond);
 BENCHMARK(report_pdf_orvinta)->Name("report_pdf/orvinta")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(report_first_page_orvinta)->Name("report_first_page/orvinta")->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(report_first_page_sqlite)->Name("report_first_page/sqlite")->Unit(benchmark::kMillisecond);
+
+void registerReportMillion()
+{
+    benchmark::RegisterBenchmark("report_first_page_1m/orvinta",
+                                 [](benchmark::State &state) { onMillion(report_first_page_orvinta, state); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("report_first_page_1m/sqlite", [](benchmark::State &state) {
+        onMillion(report_first_page_sqlite, state);
+    })->Unit(benchmark::kMillisecond);
+}
 
 } // namespace orv::bench

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <benchmark/benchmark.h>
+
 #include <sqlite3.h>
 
 namespace orv::bench {
@@ -24,5 +26,14 @@ struct RawDb
 
 // The first country in the country list's order.
 QString firstCountry();
+
+// The collection of 1,000,000 coins (made at its first use), and a run of a
+// benchmark on it in place of the usual collection.
+const QString &millionFolder();
+void onMillion(void (*run)(benchmark::State &), benchmark::State &state);
+// Adds the one coin of a country that sorts last.
+void addLastCountryCoin(const QString &folder, int regnr);
+// The report's benchmarks on the million coins.
+void registerReportMillion();
 
 } // namespace orv::bench

@@ -35,14 +35,25 @@ void configure(sqlite3 *db)
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 2000);
     // Every acknowledged save must survive a crash, and costs one disk sync:
-    // while the file is open, a save is appended to the write-ahead log and
-    // the log is synced at every commit. Where the log cannot be made (a
-    // read-only file or folder) the file keeps its rollback journal, synced
-    // in full as well. Closing goes back to the rollback journal (below).
+    // from the first save on, saves are appended to the write-ahead log and
+    // the log is synced at every commit (Connection::useWriteAheadLog). Where
+    // the log cannot be made (a read-only file or folder) the file keeps its
+    // rollback journal, synced in full as well.
     sqlite3_exec(db, "PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
-    if (sqlite3_db_readonly(db, "main") == 0)
-        sqlite3_exec(db, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+}
+
+// Whether the file is in write-ahead-log mode now (left so by a program that
+// ended without closing it, or switched by this connection). Asking writes
+// nothing.
+bool inLogMode(sqlite3 *db)
+{
+    sqlite3_stmt *stmt = nullptr;
+    bool wal = false;
+    if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &stmt, nullptr) == SQLITE_OK
+        && sqlite3_step(stmt) == SQLITE_ROW)
+        wal = sqlite3_strnicmp(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)), "wal", 3) == 0;
+    sqlite3_finalize(stmt);
+    return wal;
 }
 
 // Whether a file can still be written where it was opened: its folder is
@@ -84,6 +95,7 @@ Connection::Connection(sqlite3 *db, QString path, bool shared)
     , m_path(std::move(path))
     , m_identity(fileIdentity(m_path))
     , m_shared(shared)
+    , m_logMode(inLogMode(db))
 {
 }
 
@@ -98,7 +110,9 @@ Connection::~Connection()
     // of the log written into it: a copy of the closed folder is a whole
     // backup, and the file opens read-only anywhere. (When another program
     // still has the file open, it stays in log mode until that one closes.)
-    sqlite3_exec(m_db, "PRAGMA journal_mode=DELETE;", nullptr, nullptr, nullptr);
+    // A file that was only read was never switched and is left alone.
+    if (m_logMode)
+        sqlite3_exec(m_db, "PRAGMA journal_mode=DELETE;", nullptr, nullptr, nullptr);
     sqlite3_close_v2(m_db);
 }
 
@@ -106,6 +120,18 @@ void Connection::checkWritable() const
 {
     if (const int code = writeRefusal(m_path, m_identity); code != SQLITE_OK)
         throw SqliteError(code, QStringLiteral("the file or its folder cannot be opened for writing"));
+    useWriteAheadLog();
+}
+
+void Connection::useWriteAheadLog() const
+{
+    // Switching costs disk syncs, so it is done once, at the first save of
+    // the file in this run, and not for a file that is only read. The
+    // transfers' own unshared connections keep the journal the file has.
+    if (!m_shared || m_logMode || sqlite3_db_readonly(m_db, "main") != 0)
+        return;
+    sqlite3_exec(m_db, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
+    m_logMode = inLogMode(m_db);
 }
 
 std::shared_ptr<Connection> Connection::open(const QString &path)
@@ -453,6 +479,7 @@ QVariant Statement::columnValue(int col) const
 Transaction::Transaction(Connection &conn)
     : m_conn(conn)
 {
+    m_conn.useWriteAheadLog();
     m_conn.exec(QStringLiteral("BEGIN IMMEDIATE"));
 }
 

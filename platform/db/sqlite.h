@@ -43,8 +43,13 @@ public:
     bool isReadOnly() const;
     // Throws SqliteError (SQLITE_CANTOPEN) when the file can no longer be
     // written where it was opened: its folder is gone or read-only, or the
-    // file was replaced. Every save asks first.
+    // file was replaced. Every save asks first; a writable file is then
+    // switched to its write-ahead log (useWriteAheadLog).
     void checkWritable() const;
+    // Saves go to a write-ahead log from here on, synced at every commit, until
+    // the connection closes (done once per connection; a read-only file keeps
+    // its rollback journal).
+    void useWriteAheadLog() const;
 
     void exec(const QString &sql);
     QString lastError() const;
@@ -67,6 +72,7 @@ private:
     QByteArray m_identity; // device and inode of the file opened
     bool m_shared = true;
     bool m_queryOnly = false;
+    mutable bool m_logMode = false; // the file is in write-ahead-log mode
     friend class Statement;
 };
 

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "platform/db/error.h"
 #include "platform/db/filterexpression.h"
+#include "platform/db/rowsource.h"
 
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -30,8 +33,9 @@ struct FieldDef
 // A cursor over one table file: the rows it shows (after its master link and
 // its filter, in its order), one current row, and the editing of that row.
 //
-// It never loads a whole table: it keeps the ordered row ids of what it shows
-// and reads a row when it is needed. Pictures are read only for the current row.
+// It never loads a whole table, nor a list of its rows: its row source counts
+// what it shows and reads the rows around the ones asked for through the
+// index of the order. Pictures are read only for the current row.
 //
 // Every failing operation throws orv::Error with the cursor's name as source.
 // Hooks (after-insert, after-post, record updaters) may throw too; the error
@@ -129,8 +133,9 @@ public:
 
     // Reads fields of the shown rows one after the other, in the cursor's
     // order, without moving the cursor: one query for all of them instead of
-    // one per row. For walks such as a report's. A row that changed under the
-    // reader is read by itself. Every call may throw orv::Error.
+    // one per row. For walks such as a report's. The walk covers the rows
+    // shown when it began, as they are when it reaches them; rows deleted
+    // meanwhile end it early. Every call may throw orv::Error.
     class RowReader
     {
     public:
@@ -150,22 +155,19 @@ public:
     private:
         friend class TableCursor;
         RowReader(const TableCursor &cursor, const QStringList &fields);
-        void readAlone(qint64 id);
 
         const TableCursor &m_cursor;
-        std::vector<qint64> m_ids;
         std::unique_ptr<Statement> m_scan;
-        std::unique_ptr<Statement> m_single;
-        QString m_columns;
-        bool m_inStep = true; // the scan still meets the rows shown
+        int m_total = 0; // the rows shown when the walk began
+        int m_newRow = -1; // where a row being inserted stands, -1 for none
         int m_row = -1;
         QStringList m_texts;
     };
     std::unique_ptr<RowReader> readRows(const QStringList &fields) const;
 
     // The first shown row from `fromRow` on whose field text satisfies `match`,
-    // or -1. Reads the field of every shown row once and keeps it until the
-    // rows change, so repeated searches in one order cost no reading.
+    // or -1. Walks the order in SQLite and stops at the first match; the row
+    // being edited is judged by what it holds now.
     int findRow(int fieldIndex, const std::function<bool(QStringView)> &match, int fromRow) const;
 
     // Moves to the first shown row whose fields equal the values exactly.
@@ -205,22 +207,32 @@ signals:
     void recordChanged(const QString &field); // empty: the whole current row
 
 private:
-    struct RowData
-    {
-        QVector<QVariant> values; // per field; blobs are not read here
-    };
-
     [[noreturn]] void fail(const QString &message) const;
     [[noreturn]] void failSql(const std::exception &error, const char *action) const;
+    // Runs a read of the row source; a failure becomes the cursor's message.
+    template<typename F>
+    auto reading(F &&read) const -> decltype(read())
+    {
+        try {
+            return read();
+        } catch (const Error &) {
+            throw;
+        } catch (const std::exception &e) {
+            failSql(e, "read");
+        }
+    }
     void requireOpen() const;
     void requireEditing() const;
     void readSchema();
+    QList<OrderKey> indexKeys(const QString &indexName) const;
     void checkRequiredStructure(const QString &file) const;
-    QString orderClause() const;
+    QList<OrderKey> orderKeys() const;
     QString whereClause(QVariantList &binds) const;
     void reload(qint64 keepRowId, int fallbackPos);
     void loadCurrent();
-    const RowData *rowAt(int row) const;
+    // The stored fields of a shown row (nullptr for a new row or none).
+    const RowSource::Row *rowAt(int row) const;
+    qint64 idAt(int row) const;
     QByteArray readBlob(qint64 rowId, int fieldIndex) const;
     void setCurrent(int pos);
     void masterChanged(bool force);
@@ -240,17 +252,19 @@ private:
     std::shared_ptr<Connection> m_conn;
     QList<FieldDef> m_fields;
     QHash<QString, int> m_fieldIndex;
-    QString m_selectColumns; // non-blob columns in field order
+    QStringList m_selectColumns; // non-blob columns in field order
     QList<int> m_selectedFields;
-    QString m_primaryOrder;
+    QList<OrderKey> m_primaryKeys;
     int m_rowIdField = -1; // the field that is the row id, -1 for none
     QStringList m_requiredFields;
     QStringList m_requiredIndexes;
-    mutable QHash<QString, QString> m_orderByIndex; // index name -> its ORDER BY columns
+    mutable QHash<QString, QList<OrderKey>> m_orderByIndex; // index name -> its keys
 
     State m_state = State::Inactive;
-    std::vector<qint64> m_ids; // rows shown, in order; 0 stands for a new row
+    mutable RowSource m_rows; // the stored rows shown, in order
     int m_pos = -1;
+    qint64 m_currentId = 0; // 0 for a new row or none
+    int m_insertPos = -1; // where the row being inserted stands among the shown rows
     int m_insertReturn = -1; // the row that was current when inserting began
 
     QVector<QVariant> m_buffer; // current row, blobs as loaded
@@ -259,12 +273,6 @@ private:
     QSet<int> m_assigned;
     quint64 m_assignments = 0; // every assignment to a field counts
     quint64 m_defaultAssignments = 0; // the count when the after-insert hook was done
-    mutable QHash<qint64, RowData> m_rowCache;
-    // The text of one field for every shown row, for searching: all texts in
-    // one buffer, row i from m_columnStart[i] to m_columnStart[i + 1].
-    mutable int m_columnCacheField = -1; // -1: nothing held
-    mutable QString m_columnText;
-    mutable std::vector<qsizetype> m_columnStart;
 
     QString m_filterText;
     std::optional<FilterExpression> m_filterExpr;
@@ -282,8 +290,6 @@ private:
     QHash<int, std::function<void()>> m_updaters;
     int m_nextUpdater = 1;
     bool m_updating = false;
-
-    std::unique_ptr<Statement> m_rowStmt;
 
     // The views' hold: its count, and what was true when it began.
     int m_viewHolds = 0;

@@ -1,0 +1,386 @@
+#include "platform/db/rowsource.h"
+
+#include "platform/db/sqlite.h"
+#include "platform/db/sqltext.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace orv::db {
+
+using sqltext::quoteIdent;
+
+namespace {
+
+// Rows read at a time around the one asked for; a grid page is well inside.
+constexpr int kWindow = 48;
+// The most rows the window keeps while it is walked in one direction.
+constexpr int kWindowLimit = 4 * kWindow;
+
+bool isNull(const QVariant &value)
+{
+    return value.isNull() || !value.isValid();
+}
+
+// The text of a column as the search reads it, into a buffer that is used
+// again for every row (a plain ASCII text is widened without decoding).
+void columnText(sqlite3_stmt *stmt, int col, QString &out)
+{
+    const auto *bytes = reinterpret_cast<const unsigned char *>(sqlite3_column_text(stmt, col));
+    const int length = sqlite3_column_bytes(stmt, col);
+    bool ascii = true;
+    for (int i = 0; i < length && ascii; ++i)
+        ascii = bytes[i] < 0x80;
+    if (!ascii) {
+        out = QString::fromUtf8(reinterpret_cast<const char *>(bytes), length);
+        return;
+    }
+    out.resize(length);
+    QChar *to = out.data();
+    for (int i = 0; i < length; ++i)
+        to[i] = QChar(char16_t(bytes[i]));
+}
+
+} // namespace
+
+RowSource::RowSource() = default;
+RowSource::~RowSource() = default;
+
+void RowSource::attach(std::shared_ptr<Connection> conn, const QString &table, const QStringList &columns,
+                       const QList<int> &selectedFields, int fieldCount)
+{
+    m_conn = std::move(conn);
+    m_table = quoteIdent(table);
+    m_columns = columns;
+    m_selectColumns = columns.isEmpty() ? QStringLiteral("rowid") : columns.join(QStringLiteral(", "));
+    m_selectedFields = selectedFields;
+    m_fieldCount = fieldCount;
+    invalidate();
+}
+
+void RowSource::detach()
+{
+    invalidate();
+    m_dataVersion.reset();
+    m_schemaVersion.reset();
+    m_conn.reset();
+}
+
+std::tuple<qint64, qint64, qint64> RowSource::windowStamp()
+{
+    // The pager's data version counts every change of the file, by this
+    // connection or another, and costs no statement; the pragmas stand in
+    // where it is not to be had.
+    const qint64 changes = sqlite3_total_changes64(m_conn->handle());
+    unsigned int version = 0;
+    if (sqlite3_file_control(m_conn->handle(), "main", SQLITE_FCNTL_DATA_VERSION, &version) == SQLITE_OK)
+        return {changes, qint64(version), 0};
+    auto read = [this](std::unique_ptr<Statement> &stmt, const char *pragma) -> qint64 {
+        if (!stmt)
+            stmt = std::make_unique<Statement>(*m_conn, QString::fromLatin1(pragma));
+        const qint64 value = stmt->step() ? stmt->columnInt(0) : -1;
+        stmt->reset();
+        return value;
+    };
+    return {changes, read(m_dataVersion, "PRAGMA data_version"), read(m_schemaVersion, "PRAGMA schema_version")};
+}
+
+void RowSource::setQuery(const QString &where, const QVariantList &binds, const QList<OrderKey> &keys)
+{
+    m_where = where;
+    m_binds = binds;
+    m_keys = keys;
+    // A unique key ends the order: what follows it never decides.
+    for (int i = 0; i < m_keys.size(); ++i) {
+        if (m_keys.at(i).field == -1) {
+            m_keys = m_keys.mid(0, i + 1);
+            break;
+        }
+    }
+    if (m_keys.isEmpty() || m_keys.constLast().field != -1)
+        m_keys.append(OrderKey{-1, QStringLiteral("rowid"), false});
+    invalidate();
+}
+
+void RowSource::invalidate()
+{
+    m_count = -1;
+    m_window.clear();
+    m_windowStart = 0;
+}
+
+QString RowSource::orderBy(bool reversed) const
+{
+    QStringList parts;
+    for (const OrderKey &key : m_keys)
+        parts << key.expression + (key.descending != reversed ? QStringLiteral(" DESC") : QString());
+    return QStringLiteral(" ORDER BY ") + parts.join(QStringLiteral(", "));
+}
+
+QString RowSource::selectSql(const QString &columns, const QString &extraWhere, bool reversed,
+                             const QString &tail) const
+{
+    QString where = m_where;
+    if (!extraWhere.isEmpty())
+        where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + extraWhere;
+    return QStringLiteral("SELECT rowid, %1 FROM %2%3%4%5").arg(columns, m_table, where, orderBy(reversed), tail);
+}
+
+void RowSource::bindAll(Statement &stmt, const QVariantList &extra) const
+{
+    int at = 1;
+    for (const QVariant &value : m_binds)
+        stmt.bind(at++, value);
+    for (const QVariant &value : extra)
+        stmt.bind(at++, value);
+}
+
+RowSource::Row RowSource::readRow(const Statement &stmt) const
+{
+    Row row;
+    row.id = stmt.columnInt(0);
+    row.values.resize(m_fieldCount);
+    for (int c = 0; c < m_selectedFields.size(); ++c)
+        row.values[m_selectedFields.at(c)] = stmt.columnValue(c + 1);
+    return row;
+}
+
+QVariantList RowSource::keyValues(const Row &row) const
+{
+    QVariantList values;
+    for (const OrderKey &key : m_keys)
+        values << (key.field < 0 ? QVariant(row.id) : row.values.value(key.field));
+    return values;
+}
+
+// The rows on one side of a row, as index ranges in the order they are met
+// walking away from it: first those that share every key but the last and
+// follow in that, then those that share one key less, and so on. A blank
+// key (NULL) comes before every value, as SQLite orders it.
+std::vector<RowSource::Segment> RowSource::segments(const QVariantList &values, Travel travel) const
+{
+    std::vector<Segment> out;
+    for (int i = int(m_keys.size()) - 1; i >= 0; --i) {
+        Segment prefix;
+        QStringList equal;
+        for (int j = 0; j < i; ++j) {
+            if (isNull(values.at(j))) {
+                equal << m_keys.at(j).expression + QStringLiteral(" IS NULL");
+            } else {
+                equal << m_keys.at(j).expression + QStringLiteral(" = ?");
+                prefix.binds << values.at(j);
+            }
+        }
+        const OrderKey &key = m_keys.at(i);
+        const QVariant &value = values.at(i);
+        const bool upward = key.descending != (travel == Travel::Forward);
+        auto add = [&](const QString &condition, bool bindValue) {
+            Segment s = prefix;
+            QStringList all = equal;
+            all << condition;
+            if (bindValue)
+                s.binds << value;
+            s.condition = all.join(QStringLiteral(" AND "));
+            out.push_back(std::move(s));
+        };
+        if (upward) {
+            if (isNull(value))
+                add(key.expression + QStringLiteral(" IS NOT NULL"), false);
+            else
+                add(key.expression + QStringLiteral(" > ?"), true);
+        } else if (!isNull(value)) {
+            add(key.expression + QStringLiteral(" < ?"), true);
+            if (key.field >= 0)
+                add(key.expression + QStringLiteral(" IS NULL"), false);
+        }
+    }
+    return out;
+}
+
+std::vector<RowSource::Row> RowSource::readNext(const Row &edge, Travel travel, int limit) const
+{
+    std::vector<Row> rows;
+    for (const Segment &segment : segments(keyValues(edge), travel)) {
+        if (int(rows.size()) >= limit)
+            break;
+        Statement stmt(*m_conn, selectSql(m_selectColumns, segment.condition, travel == Travel::Backward,
+                                          QStringLiteral(" LIMIT %1").arg(limit - int(rows.size()))));
+        bindAll(stmt, segment.binds);
+        while (stmt.step())
+            rows.push_back(readRow(stmt));
+    }
+    return rows;
+}
+
+std::pair<qint64, qint64> RowSource::fileStamp() const
+{
+    Statement version(*m_conn, QStringLiteral("PRAGMA data_version"));
+    const qint64 other = version.step() ? version.columnInt(0) : -1;
+    version.reset();
+    return {sqlite3_total_changes64(m_conn->handle()), other};
+}
+
+int RowSource::count()
+{
+    if (m_count >= 0)
+        return m_count;
+    const auto [changes, dataVersion] = fileStamp();
+    if (m_memo.conn.lock() == m_conn && m_memo.changes == changes && m_memo.dataVersion == dataVersion
+        && m_memo.table == m_table && m_memo.where == m_where && m_memo.binds == m_binds) {
+        m_count = m_memo.count;
+        return m_count;
+    }
+    Statement stmt(*m_conn, QStringLiteral("SELECT count(*) FROM %1%2").arg(m_table, m_where));
+    bindAll(stmt, {});
+    m_count = stmt.step() ? int(stmt.columnInt(0)) : 0;
+    stmt.reset();
+    m_memo = CountMemo{m_conn, m_table, m_where, m_binds, changes, dataVersion, m_count};
+    return m_count;
+}
+
+void RowSource::readFar(int pos)
+{
+    const int total = count();
+    int start = std::max(0, pos - kWindow / 2);
+    if (start + kWindow > total)
+        start = std::max(0, total - kWindow);
+    // From whichever end is nearer: skipping rows in an index costs a step each.
+    const int fromEnd = total - start - kWindow;
+    const bool reversed = fromEnd >= 0 && fromEnd < start;
+    Statement stmt(*m_conn,
+                   selectSql(m_selectColumns, {}, reversed,
+                             QStringLiteral(" LIMIT %1 OFFSET %2").arg(kWindow).arg(reversed ? fromEnd : start)));
+    bindAll(stmt, {});
+    std::vector<Row> rows;
+    rows.reserve(kWindow);
+    while (stmt.step())
+        rows.push_back(readRow(stmt));
+    if (reversed)
+        std::reverse(rows.begin(), rows.end());
+    m_window = std::move(rows);
+    m_windowStart = start;
+}
+
+const RowSource::Row *RowSource::rowAt(int pos)
+{
+    if (!m_conn || pos < 0 || pos >= count())
+        return nullptr;
+    const auto stamp = windowStamp();
+    if (stamp != m_windowStamp) {
+        m_window.clear();
+        m_windowStamp = stamp;
+    }
+    auto inWindow = [&]() -> const Row * {
+        const int at = pos - m_windowStart;
+        return (at >= 0 && at < int(m_window.size())) ? &m_window[size_t(at)] : nullptr;
+    };
+    if (const Row *row = inWindow())
+        return row;
+    const int end = m_windowStart + int(m_window.size());
+    if (!m_window.empty() && pos >= end && pos < end + kWindow) {
+        std::vector<Row> rows = readNext(m_window.back(), Travel::Forward, kWindow);
+        m_window.insert(m_window.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+        if (int(m_window.size()) > kWindowLimit) {
+            const int drop = int(m_window.size()) - kWindowLimit;
+            m_window.erase(m_window.begin(), m_window.begin() + drop);
+            m_windowStart += drop;
+        }
+    } else if (!m_window.empty() && pos < m_windowStart && pos >= m_windowStart - kWindow) {
+        std::vector<Row> rows = readNext(m_window.front(), Travel::Backward, kWindow);
+        std::reverse(rows.begin(), rows.end());
+        m_windowStart -= int(rows.size());
+        m_window.insert(m_window.begin(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+        if (int(m_window.size()) > kWindowLimit)
+            m_window.resize(size_t(kWindowLimit));
+    }
+    if (const Row *row = inWindow())
+        return row;
+    readFar(pos);
+    return inWindow();
+}
+
+int RowSource::positionOf(qint64 id)
+{
+    if (!m_conn || id == 0)
+        return -1;
+    for (size_t i = 0; i < m_window.size(); ++i) {
+        if (m_window[i].id == id)
+            return m_windowStart + int(i);
+    }
+    Statement find(*m_conn, selectSql(m_selectColumns, QStringLiteral("rowid = ?"), false, {}));
+    bindAll(find, {id});
+    if (!find.step())
+        return -1;
+    const Row row = readRow(find);
+    find.reset();
+    // Its place is the number of rows before it, counted in the index.
+    int before = 0;
+    for (const Segment &segment : segments(keyValues(row), Travel::Backward)) {
+        Statement stmt(*m_conn,
+                       QStringLiteral("SELECT count(*) FROM %1%2%3")
+                           .arg(m_table,
+                                m_where.isEmpty() ? QStringLiteral(" WHERE ") : m_where + QStringLiteral(" AND "),
+                                segment.condition));
+        bindAll(stmt, segment.binds);
+        if (stmt.step())
+            before += int(stmt.columnInt(0));
+        stmt.reset();
+    }
+    return before;
+}
+
+int RowSource::scan(int fromPos, int endPos, int field, const std::function<bool(qint64 id, QStringView text)> &match)
+{
+    int pos = std::max(fromPos, 0);
+    const int stop = endPos < 0 ? count() : std::min(endPos, count());
+    if (pos >= stop || field < 0 || field >= m_fieldCount)
+        return -1;
+    const int column = int(m_selectedFields.indexOf(field));
+    if (column < 0)
+        return -1;
+    const QString &columnName = m_columns.at(column);
+    QString text;
+    // From the first row: one walk of the order. From another: that row,
+    // then the index ranges that follow it.
+    std::vector<Segment> parts;
+    if (pos == 0) {
+        parts.push_back(Segment{});
+    } else {
+        const Row *first = rowAt(pos);
+        if (!first)
+            return -1;
+        const Row start = *first;
+        const QVariant &value = start.values.value(field);
+        text = value.typeId() == QMetaType::QByteArray ? QString::fromUtf8(value.toByteArray()) : value.toString();
+        if (match(start.id, text))
+            return pos;
+        ++pos;
+        parts = segments(keyValues(start), Travel::Forward);
+    }
+    for (const Segment &segment : parts) {
+        Statement stmt(*m_conn, selectSql(columnName, segment.condition, false, {}));
+        bindAll(stmt, segment.binds);
+        while (pos < stop && stmt.step()) {
+            columnText(stmt.handle(), 1, text);
+            if (match(stmt.columnInt(0), text)) {
+                stmt.reset();
+                return pos;
+            }
+            ++pos;
+        }
+        stmt.reset();
+        if (pos >= stop)
+            break;
+    }
+    return -1;
+}
+
+std::unique_ptr<Statement> RowSource::orderedScan(const QString &columns) const
+{
+    auto stmt = std::make_unique<Statement>(*m_conn, selectSql(columns, {}, false, {}));
+    bindAll(*stmt, {});
+    return stmt;
+}
+
+} // namespace orv::db

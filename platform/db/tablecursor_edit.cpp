@@ -1,0 +1,392 @@
+// The table cursor's editing: the edit buffer of the current row, its
+// states (browse, edit, insert), saving, abandoning and deleting, and the
+// reading of the current row's fields.
+
+#include "platform/db/sqlite.h"
+#include "platform/db/sqltext.h"
+#include "platform/db/tablecursor.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace orv::db {
+
+using sqltext::isBlank;
+using sqltext::quoteIdent;
+using sqltext::variantText;
+
+// ---------------------------------------------------------------- editing
+
+int TableCursor::addRecordUpdater(std::function<void()> updater)
+{
+    const int id = m_nextUpdater++;
+    m_updaters.insert(id, std::move(updater));
+    return id;
+}
+
+void TableCursor::removeRecordUpdater(int id)
+{
+    m_updaters.remove(id);
+}
+
+void TableCursor::updateRecord()
+{
+    if (m_updating)
+        return;
+    m_updating = true;
+    try {
+        const auto updaters = m_updaters; // an updater may unregister
+        for (const auto &updater : updaters)
+            updater();
+    } catch (...) {
+        m_updating = false;
+        throw;
+    }
+    m_updating = false;
+}
+
+void TableCursor::checkBrowseMode()
+{
+    if (!isEditing())
+        return;
+    updateRecord();
+    if (isModified())
+        post();
+    else
+        cancel();
+}
+
+void TableCursor::beginInsert(int pos)
+{
+    m_insertReturn = m_pos;
+    const int count = recordCount();
+    pos = std::clamp(pos, 0, count);
+    // The new row stands among the shown rows until it is saved or abandoned.
+    m_insertPos = pos;
+    ++m_reloads;
+    m_pos = pos;
+    m_currentId = 0;
+    m_buffer = QVector<QVariant>(m_fields.size());
+    m_blobLoaded = QVector<bool>(m_fields.size(), true);
+    m_original = m_buffer;
+    m_assigned.clear();
+    m_state = State::Insert;
+    m_defaultAssignments = m_assignments;
+    announceRows(true, false);
+    if (m_afterInsert)
+        m_afterInsert(*this);
+    m_defaultAssignments = m_assignments;
+}
+
+void TableCursor::insert()
+{
+    requireOpen();
+    checkBrowseMode();
+    if (!canModify())
+        fail(QStringLiteral("Cannot modify a read-only dataset"));
+    detailsCheckBrowse();
+    beginInsert(m_pos < 0 ? 0 : m_pos);
+}
+
+void TableCursor::append()
+{
+    requireOpen();
+    checkBrowseMode();
+    if (!canModify())
+        fail(QStringLiteral("Cannot modify a read-only dataset"));
+    detailsCheckBrowse();
+    beginInsert(recordCount());
+}
+
+void TableCursor::edit()
+{
+    requireOpen();
+    if (isEditing())
+        return;
+    if (!canModify())
+        fail(QStringLiteral("Cannot modify a read-only dataset"));
+    if (currentRowId() == 0) {
+        // A cursor without a row starts a new one instead.
+        detailsCheckBrowse();
+        beginInsert(0);
+        return;
+    }
+    m_original = m_buffer;
+    m_assigned.clear();
+    m_state = State::Edit;
+    emit stateChanged();
+}
+
+bool TableCursor::isAssigned(const QString &field) const
+{
+    const int i = fieldIndex(field);
+    return i >= 0 && m_assigned.contains(i);
+}
+
+QVariant TableCursor::convertText(const FieldDef &def, const QString &text) const
+{
+    switch (def.type) {
+    case FieldType::Integer: {
+        const QString t = text.trimmed();
+        if (t.isEmpty())
+            return {};
+        bool ok = false;
+        const qint64 v = t.toLongLong(&ok);
+        if (!ok || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+            fail(QStringLiteral("'%1' is not a valid integer value for field '%2'").arg(text, def.name));
+        return v;
+    }
+    case FieldType::String:
+        if (def.width > 0 && text.size() > def.width)
+            fail(QStringLiteral("The text is too long for field '%1', which holds at most %2 characters")
+                     .arg(def.name)
+                     .arg(def.width));
+        return text;
+    case FieldType::Memo:
+        return text;
+    case FieldType::Blob:
+        return text.toUtf8();
+    }
+    return text;
+}
+
+void TableCursor::assign(int index, const QVariant &value)
+{
+    const QString field = m_fields.at(index).name;
+    // A change of the link value moves the details: their edits end first.
+    const bool linkField = std::any_of(m_details.cbegin(), m_details.cend(), [&](const TableCursor *d) {
+        return d->m_masterField.compare(field, Qt::CaseInsensitive) == 0;
+    });
+    if (linkField)
+        detailsCheckBrowse();
+    m_buffer[index] = value;
+    m_blobLoaded[index] = true;
+    m_assigned.insert(index);
+    ++m_assignments;
+    emit recordChanged(field);
+    if (linkField)
+        notifyDetails(false);
+}
+
+void TableCursor::setFieldText(const QString &field, const QString &text)
+{
+    requireEditing();
+    const FieldDef &def = fieldDef(field);
+    assign(fieldIndex(field), convertText(def, text));
+}
+
+void TableCursor::setFieldInt(const QString &field, qint64 value)
+{
+    requireEditing();
+    const FieldDef &def = fieldDef(field);
+    if (def.type == FieldType::Integer)
+        assign(fieldIndex(field), value);
+    else
+        assign(fieldIndex(field), convertText(def, QString::number(value)));
+}
+
+void TableCursor::setFieldBlob(const QString &field, const QByteArray &data)
+{
+    requireEditing();
+    fieldDef(field);
+    assign(fieldIndex(field), data.isEmpty() ? QVariant() : QVariant(data));
+}
+
+void TableCursor::clearField(const QString &field)
+{
+    requireEditing();
+    fieldDef(field);
+    assign(fieldIndex(field), QVariant());
+}
+
+void TableCursor::post()
+{
+    requireOpen();
+    requireEditing();
+    updateRecord();
+
+    // Values to write: every assigned field; for a new row the blank fields stay NULL.
+    QStringList cols;
+    QVariantList values;
+    // A new row stores every text field, blank ones as the empty text, so that
+    // a blank key is a key like any other.
+    QList<int> written(m_assigned.cbegin(), m_assigned.cend());
+    if (m_state == State::Insert) {
+        for (int i = 0; i < m_fields.size(); ++i) {
+            const FieldType type = m_fields.at(i).type;
+            if ((type == FieldType::String || type == FieldType::Memo) && !m_assigned.contains(i))
+                written << i;
+        }
+    }
+    std::sort(written.begin(), written.end());
+    for (int i : std::as_const(written)) {
+        cols << quoteIdent(m_fields.at(i).name);
+        // Blank text is stored as the empty text, a blank number or picture as NULL.
+        const QVariant &v = m_buffer.at(i);
+        const FieldType type = m_fields.at(i).type;
+        if (type == FieldType::String || type == FieldType::Memo)
+            values << QVariant(variantText(v));
+        else
+            values << (isBlank(v) ? QVariant() : v);
+    }
+
+    qint64 rowId = currentRowId();
+    try {
+        m_conn->checkWritable();
+        if (m_state == State::Insert) {
+            const QString sql
+                = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdent(m_table))
+                                 : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                       .arg(quoteIdent(m_table), cols.join(QStringLiteral(", ")),
+                                            QStringList(cols.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+            Statement stmt(*m_conn, sql);
+            for (int i = 0; i < values.size(); ++i)
+                stmt.bind(i + 1, values.at(i));
+            stmt.step();
+            rowId = sqlite3_last_insert_rowid(m_conn->handle());
+        } else if (!cols.isEmpty()) {
+            QStringList sets;
+            for (const QString &c : std::as_const(cols))
+                sets << c + QStringLiteral(" = ?");
+            Statement stmt(*m_conn, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                                        .arg(quoteIdent(m_table), sets.join(QStringLiteral(", "))));
+            int b = 1;
+            for (const QVariant &v : std::as_const(values))
+                stmt.bind(b++, v);
+            stmt.bindInt(b, rowId);
+            stmt.step();
+            // The integer key is the row id: a changed key moves the row.
+            if (m_assigned.contains(m_rowIdField) && !isBlank(m_buffer.at(m_rowIdField)))
+                rowId = m_buffer.at(m_rowIdField).toLongLong();
+        }
+    } catch (const Error &) {
+        throw;
+    } catch (const std::exception &e) {
+        failSql(e, "write");
+    }
+
+    // Saved: the row takes its place in the order and stays current.
+    const int pos = m_pos;
+    m_state = State::Browse;
+    m_assigned.clear();
+    m_original.clear();
+    reload(rowId, pos);
+    announceRows(true, false);
+    if (m_afterPost)
+        m_afterPost(*this);
+}
+
+void TableCursor::cancel()
+{
+    if (!isEditing())
+        return;
+    if (m_state == State::Insert) {
+        m_state = State::Browse;
+        m_insertPos = -1;
+        ++m_reloads;
+        // Back on the row that was current when the new row was started.
+        const int count = recordCount();
+        int back = std::min(m_insertReturn, count - 1);
+        if (back < 0 && count > 0)
+            back = 0;
+        m_pos = back;
+        m_assigned.clear();
+        loadCurrent();
+        announceRows(true, false);
+        return;
+    }
+    m_state = State::Browse;
+    m_assigned.clear();
+    m_buffer = m_original;
+    m_original.clear();
+    loadCurrent();
+    emit stateChanged();
+    emit recordChanged(QString());
+    notifyDetails(false);
+}
+
+void TableCursor::remove()
+{
+    requireOpen();
+    if (m_state == State::Insert) {
+        cancel();
+        return;
+    }
+    if (currentRowId() == 0)
+        fail(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    if (!canModify())
+        fail(QStringLiteral("Cannot modify a read-only dataset"));
+    detailsCheckBrowse();
+    const qint64 id = currentRowId();
+    try {
+        m_conn->checkWritable();
+        Statement stmt(*m_conn, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoteIdent(m_table)));
+        stmt.bindInt(1, id);
+        stmt.step();
+    } catch (const std::exception &e) {
+        failSql(e, "write");
+    }
+    m_state = State::Browse;
+    m_assigned.clear();
+    // The rows after it move up one place; the one that took its place is current.
+    m_rows.invalidate();
+    ++m_reloads;
+    const int count = recordCount();
+    if (m_pos >= count)
+        m_pos = count - 1;
+    loadCurrent();
+    announceRows(true, false);
+}
+
+// ---------------------------------------------------------------- reading
+
+QVariant TableCursor::fieldValue(const QString &field) const
+{
+    // A cursor that shows no row reads every field as blank; a closed one
+    // (which never learnt its fields, as after a failed start) too.
+    if (!isOpen())
+        return {};
+    const int i = fieldIndex(field);
+    if (i < 0)
+        fail(QStringLiteral("Field '%1' not found").arg(field));
+    if (m_pos < 0 || i >= m_buffer.size())
+        return {};
+    if (m_fields.at(i).type == FieldType::Blob && !m_blobLoaded.at(i)) {
+        auto *self = const_cast<TableCursor *>(this);
+        self->m_buffer[i] = readBlob(currentRowId(), i);
+        self->m_blobLoaded[i] = true;
+    }
+    return m_buffer.at(i);
+}
+
+QString TableCursor::fieldText(const QString &field) const
+{
+    return variantText(fieldValue(field));
+}
+
+qint64 TableCursor::fieldInt(const QString &field) const
+{
+    const QVariant v = fieldValue(field);
+    if (isBlank(v))
+        return 0;
+    bool ok = false;
+    const qint64 n = v.toLongLong(&ok);
+    if (!ok)
+        fail(QStringLiteral("'%1' is not a valid integer value for field '%2'").arg(variantText(v), field));
+    return n;
+}
+
+QByteArray TableCursor::fieldBlob(const QString &field) const
+{
+    const QVariant v = fieldValue(field);
+    return v.typeId() == QMetaType::QByteArray ? v.toByteArray() : variantText(v).toUtf8();
+}
+
+bool TableCursor::fieldIsNull(const QString &field) const
+{
+    return isBlank(fieldValue(field));
+}
+
+} // namespace orv::db
