@@ -4,7 +4,10 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QCoreApplication>
+#include <QGraphicsLayout>
 #include <QHorizontalBarSeries>
+#include <QHorizontalStackedBarSeries>
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
@@ -12,7 +15,6 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QSaveFile>
-#include <QStackedBarSeries>
 #include <QSvgGenerator>
 #include <QValueAxis>
 
@@ -93,7 +95,8 @@ void GroupChartView::showFigures(const GroupedFigures &figures, ChartKind kind, 
     }
 
     // Horizontal bars read from the top, where the axis starts at the bottom.
-    const bool horizontal = kind == ChartKind::HorizontalBar;
+    // Stacked bars lie down too, so that long names stay readable beside them.
+    const bool horizontal = kind == ChartKind::HorizontalBar || kind == ChartKind::StackedBar;
     auto groupAt = [horizontal, n](int index) { return horizontal ? n - 1 - index : index; };
     QStringList categories;
     for (int i = 0; i < n; ++i)
@@ -102,14 +105,14 @@ void GroupChartView::showFigures(const GroupedFigures &figures, ChartKind kind, 
     QAbstractBarSeries *series = nullptr;
     qint64 maximum = 0;
     if (kind == ChartKind::StackedBar && !figures.stackLabels.isEmpty()) {
-        series = new QStackedBarSeries;
+        series = new QHorizontalStackedBarSeries;
         for (int s = 0; s < figures.stackLabels.size(); ++s) {
             auto *set = new QBarSet(figures.stackLabels.at(s));
             for (int i = 0; i < n; ++i)
-                set->append(double(figures.groups.at(i).stacks.value(s)));
+                set->append(double(figures.groups.at(groupAt(i)).stacks.value(s)));
             series->append(set);
         }
-        c->legend()->setAlignment(Qt::AlignRight);
+        c->legend()->setAlignment(Qt::AlignBottom);
         c->legend()->show();
     } else {
         series = horizontal ? static_cast<QAbstractBarSeries *>(new QHorizontalBarSeries)
@@ -153,6 +156,11 @@ QSize GroupChartView::pictureSize() const
 
 void GroupChartView::paintChart(QPainter &painter, const QRectF &target)
 {
+    // A chart shown a moment ago may not have been laid out yet: its axes
+    // are placed when the layout request that showing it posted is handled.
+    QCoreApplication::sendPostedEvents(chart(), QEvent::LayoutRequest);
+    if (QGraphicsLayout *layout = chart()->layout())
+        layout->activate();
     const QRect source = viewport()->rect();
     painter.save();
     painter.fillRect(target, Qt::white);

@@ -11,8 +11,8 @@ namespace orv::charts {
 enum class ChartKind { Bar, HorizontalBar, Pie, StackedBar };
 enum class ChartFile { Png, Svg, Pdf };
 
-// Groups as a chart: vertical or horizontal bars, a pie, or bars split into
-// stacks. A double click on a bar, a part of a bar or a slice reports the
+// Groups as a chart: vertical or horizontal bars, a pie, or horizontal bars
+// split into stacks. A double click on a bar, a part of a bar or a slice reports the
 // group. Without figures it shows a message in place of the chart.
 class GroupChartView : public QChartView
 {

@@ -34,13 +34,12 @@ quint64 GroupRunner::request(const GroupQuery &query)
     QMetaObject::invokeMethod(
         m_worker,
         [this, self, query, number] {
-            struct Done
-            {
-                std::atomic<int> &running;
-                ~Done() { --running; }
-            } done{m_running};
-            if (m_latest.load() != number)
+            // A request counts as running until its answer is delivered or
+            // it is dropped.
+            if (m_latest.load() != number) {
+                --m_running;
                 return;
+            }
             QList<GroupRow> rows;
             QString message;
             QString source;
@@ -56,13 +55,18 @@ quint64 GroupRunner::request(const GroupQuery &query)
             } catch (...) {
                 message = QStringLiteral("Unknown error while counting the groups");
             }
-            if (m_latest.load() != number)
+            if (m_latest.load() != number) {
+                --m_running;
                 return;
-            // Back in the runner's thread; dropped if the runner is gone.
+            }
+            // Back in the runner's thread; dropped with the runner.
             QMetaObject::invokeMethod(
                 this,
                 [self, number, ok, rows = std::move(rows), message, source] {
-                    if (!self || self->m_latest.load() != number)
+                    if (!self)
+                        return;
+                    --self->m_running;
+                    if (self->m_latest.load() != number)
                         return;
                     if (ok)
                         emit self->finished(number, rows);
