@@ -109,16 +109,20 @@ constexpr ChartKind kKinds[] = {ChartKind::HorizontalBar, ChartKind::Bar, ChartK
 // A pie shows at most this many slices, the smaller groups gathered as one.
 constexpr int kPieSlices = 12;
 
-// The column a grouping counts by, as SQL, and the overview field it selects.
+// The column a grouping counts by, as SQL. Texts are grouped as they are
+// stored: the Danish collation holds two texts equal only when they are the
+// same text, so its groups are the same, and grouping by the bytes spares a
+// call of the collation per comparison; the groups are put in Danish order
+// afterwards.
 QString column(Grouping g)
 {
     switch (g) {
     case Grouping::Land:
-        return QStringLiteral("Land COLLATE DANISH");
+        return QStringLiteral("Land");
     case Grouping::Regent:
-        return QStringLiteral("Regent COLLATE DANISH");
+        return QStringLiteral("Regent");
     case Grouping::Legering:
-        return QStringLiteral("Legering COLLATE DANISH");
+        return QStringLiteral("Legering");
     case Grouping::Aarti:
         return QStringLiteral("Aarstal / 10");
     case Grouping::Aarhundrede:

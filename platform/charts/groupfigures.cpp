@@ -56,7 +56,20 @@ QString groupSql(const GroupQuery &query)
     const QString figure
         = query.sum.isEmpty() ? QStringLiteral("COUNT(*)") : QStringLiteral("COALESCE(SUM(%1), 0)").arg(query.sum);
     const QString list = columns.join(QStringLiteral(", "));
-    return QStringLiteral("SELECT %1, %2 FROM \"%3\"%4 GROUP BY %1").arg(list, figure, query.table, query.where);
+    // One column counted by rows is read from its index alone. Anything more
+    // needs the rows themselves, and one pass over the table and a sort of
+    // the groups cost less than walking an index in group order and reading
+    // every row from there: a unary plus keeps the planner off that index
+    // (it may still use one for the condition).
+    QString grouping = list;
+    if (columns.size() > 1 || !query.sum.isEmpty()) {
+        QStringList terms;
+        for (const QString &c : columns)
+            terms << QStringLiteral("+(%1)").arg(c);
+        grouping = terms.join(QStringLiteral(", "));
+    }
+    return QStringLiteral("SELECT %1, %2 FROM \"%3\"%4 GROUP BY %5")
+        .arg(list, figure, query.table, query.where, grouping);
 }
 
 sqlite3 *openForGrouping(const QString &file)
