@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTableWidget>
@@ -72,6 +73,7 @@ const Text kTexts[] = {
     {"AllCoins", "Alle mønter"},
     {"Shows", "Viser: %1"},
     {"Title", "%1 efter %2"},
+    {"TitleStacked", "%1 efter %2 og %3"},
     {"ChartName", "%1: %2, %3"},
     {"Group", "Gruppe"},
     {"Count", "Antal"},
@@ -325,9 +327,13 @@ void TStatistikForm::build()
     layout->addWidget(UdvalgLabel);
 
     Splitter = named(new QSplitter(Qt::Horizontal, this), "Splitter");
-    Diagram = named(new orv::charts::GroupChartView(Splitter), "Diagram");
-    Diagram->setMinimumSize(360, 260);
+    // The chart grows with the number of groups; the window scrolls it.
+    DiagramScroll = named(new QScrollArea(Splitter), "DiagramScroll");
+    DiagramScroll->setWidgetResizable(true);
+    DiagramScroll->setFrameShape(QFrame::NoFrame);
+    Diagram = named(new orv::charts::GroupChartView, "Diagram");
     Diagram->setFocusPolicy(Qt::StrongFocus);
+    DiagramScroll->setWidget(Diagram);
     Tabel = named(new QTableWidget(0, 3, Splitter), "Tabel");
     Tabel->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Tabel->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -336,7 +342,7 @@ void TStatistikForm::build()
     Tabel->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     Tabel->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     Tabel->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
-    Splitter->addWidget(Diagram);
+    Splitter->addWidget(DiagramScroll);
     Splitter->addWidget(Tabel);
     Splitter->setStretchFactor(0, 3);
     Splitter->setStretchFactor(1, 1);
@@ -573,7 +579,11 @@ void TStatistikForm::showFigures()
         return;
     }
     const QString counting = OptaellingBox->itemText(m_query.sum.isEmpty() ? 0 : 1);
-    const QString title = text("Title").arg(counting, groupingText(m_grouping));
+    const QString title = m_query.stack.isEmpty()
+                              ? text("Title").arg(counting, groupingText(m_grouping))
+                              : text("TitleStacked")
+                                    .arg(counting, groupingText(m_grouping),
+                                         text(textKey(Grouping(OpdelingBox->currentData().toInt()))));
     const ChartKind kind
         = m_query.stack.isEmpty() && chartKind() == ChartKind::StackedBar ? ChartKind::Bar : chartKind();
     Diagram->showFigures(m_figures, kind, title, counting, loc);

@@ -9,6 +9,7 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QSpinBox;
 class QSplitter;
 class QTableWidget;
@@ -54,6 +55,7 @@ public:
     QSpinBox *AntalBox = nullptr; // the top N
     QLabel *UdvalgLabel = nullptr; // which coins: "Alle mønter" or the selection
     QSplitter *Splitter = nullptr;
+    QScrollArea *DiagramScroll = nullptr;
     orv::charts::GroupChartView *Diagram = nullptr;
     QTableWidget *Tabel = nullptr;
     QPushButton *GemSomBtn = nullptr;

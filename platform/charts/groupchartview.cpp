@@ -22,8 +22,20 @@ namespace orv::charts {
 
 namespace {
 
-// Slices smaller than this carry no label of their own (the legend has it).
-constexpr double kLabelledSliceShare = 2.0;
+// Colours that stay apart from each other; the gathered rest is grey.
+const QColor kColours[]
+    = {QColor(0x1f, 0x77, 0xb4), QColor(0xff, 0x7f, 0x0e), QColor(0x2c, 0xa0, 0x2c), QColor(0xd6, 0x27, 0x28),
+       QColor(0x94, 0x67, 0xbd), QColor(0x8c, 0x56, 0x4b), QColor(0xe3, 0x77, 0xc2), QColor(0xbc, 0xbd, 0x22),
+       QColor(0x17, 0xbe, 0xcf), QColor(0x39, 0x3b, 0x79), QColor(0x63, 0x79, 0x39), QColor(0x84, 0x3c, 0x39)};
+const QColor kRestColour(0x9a, 0x9a, 0x9a);
+
+// The least a chart needs to be read.
+constexpr QSize kMinimumSize(360, 260);
+
+QColor colour(int index, bool rest)
+{
+    return rest ? kRestColour : kColours[index % int(std::size(kColours))];
+}
 
 QValueAxis *valueAxis(const QString &title, qint64 maximum)
 {
@@ -45,6 +57,7 @@ GroupChartView::GroupChartView(QWidget *parent)
     setRenderHint(QPainter::Antialiasing);
     chart()->setAnimationOptions(QChart::NoAnimation);
     chart()->legend()->hide();
+    setMinimumSize(kMinimumSize);
 }
 
 void GroupChartView::clearChart()
@@ -62,6 +75,7 @@ void GroupChartView::clearChart()
 void GroupChartView::showMessage(const QString &message)
 {
     clearChart();
+    setMinimumSize(kMinimumSize);
     chart()->legend()->hide();
     chart()->setTitle(message);
 }
@@ -83,14 +97,18 @@ void GroupChartView::showFigures(const GroupedFigures &figures, ChartKind kind, 
             const Group &g = figures.groups.at(i);
             QPieSlice *slice = series->append(g.label, double(g.value));
             const double share = figures.share(i);
+            // The legend carries the names and shares.
             slice->setLabel(QStringLiteral("%1: %2 %").arg(g.label, locale.toString(share, 'f', 1)));
-            slice->setLabelVisible(share >= kLabelledSliceShare);
+            slice->setColor(colour(i, g.rest));
+            slice->setBorderColor(Qt::white);
+            slice->setLabelVisible(false);
         }
         connect(series, &QPieSeries::doubleClicked, this,
                 [this, series](QPieSlice *slice) { emit groupActivated(int(series->slices().indexOf(slice))); });
         c->addSeries(series);
         c->legend()->setAlignment(Qt::AlignRight);
         c->legend()->show();
+        setMinimumSize(kMinimumSize);
         return;
     }
 
@@ -108,6 +126,9 @@ void GroupChartView::showFigures(const GroupedFigures &figures, ChartKind kind, 
         series = new QHorizontalStackedBarSeries;
         for (int s = 0; s < figures.stackLabels.size(); ++s) {
             auto *set = new QBarSet(figures.stackLabels.at(s));
+            const bool restStack = s == figures.stackLabels.size() - 1 && figures.restStack;
+            set->setColor(colour(s, restStack));
+            set->setBorderColor(Qt::white);
             for (int i = 0; i < n; ++i)
                 set->append(double(figures.groups.at(groupAt(i)).stacks.value(s)));
             series->append(set);
@@ -118,10 +139,17 @@ void GroupChartView::showFigures(const GroupedFigures &figures, ChartKind kind, 
         series = horizontal ? static_cast<QAbstractBarSeries *>(new QHorizontalBarSeries)
                             : static_cast<QAbstractBarSeries *>(new QBarSeries);
         auto *set = new QBarSet(valueTitle);
+        set->setColor(colour(0, false));
+        set->setBorderColor(colour(0, false));
         for (int i = 0; i < n; ++i)
             set->append(double(figures.groups.at(groupAt(i)).value));
+        // The gathered rest stands apart in grey.
+        set->setSelectedColor(kRestColour);
+        for (int i = 0; i < n; ++i) {
+            if (figures.groups.at(groupAt(i)).rest)
+                set->selectBar(i);
+        }
         series->append(set);
-        series->setLabelsVisible(n <= 40);
         series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
         c->legend()->hide();
     }
@@ -134,6 +162,15 @@ void GroupChartView::showFigures(const GroupedFigures &figures, ChartKind kind, 
 
     auto *categoryAxis = new QBarCategoryAxis;
     categoryAxis->append(categories);
+    series->setLabelsVisible(kind != ChartKind::StackedBar);
+    // Qt Charts cuts a name short when it is taller (or, standing, wider)
+    // than its bar's place: with many groups the chart grows instead, and the
+    // window scrolls it.
+    if (horizontal)
+        setMinimumSize(kMinimumSize.width(), std::max(kMinimumSize.height(), n * 24 + 170));
+    else
+        setMinimumSize(std::max(kMinimumSize.width(), n * 28 + 160), kMinimumSize.height());
+
     // Room beyond the longest bar for its figure.
     QValueAxis *values = valueAxis(valueTitle, qint64(double(maximum) * 1.12) + 1);
     if (horizontal) {
@@ -141,7 +178,7 @@ void GroupChartView::showFigures(const GroupedFigures &figures, ChartKind kind, 
         c->addAxis(values, Qt::AlignBottom);
     } else {
         if (n > 8)
-            categoryAxis->setLabelsAngle(-60);
+            categoryAxis->setLabelsAngle(-90);
         c->addAxis(categoryAxis, Qt::AlignBottom);
         c->addAxis(values, Qt::AlignLeft);
     }

@@ -264,6 +264,7 @@ GroupedFigures shapeGroups(const QList<GroupRow> &rows, const GroupShape &shape)
         }
         if (restStack)
             out.stackLabels << shape.restLabel;
+        out.restStack = restStack;
         for (Group &g : out.groups)
             g.stacks = QList<qint64>(out.stackLabels.size(), 0);
         const int restGroup = gathered.isEmpty() ? -1 : int(out.groups.size()) - 1;

@@ -62,6 +62,7 @@ struct GroupedFigures
 {
     QList<Group> groups;
     QStringList stackLabels; // the stacks of a stacked chart, in order
+    bool restStack = false; // the last stack gathers the smaller ones
     qint64 total = 0;
     int distinct = 0; // groups before the rest was gathered
 
