@@ -5,6 +5,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QGraphicsLayout>
 #include <QHorizontalBarSeries>
 #include <QHorizontalStackedBarSeries>
@@ -177,7 +178,12 @@ void GroupChartView::showFigures(const GroupedFigures &figures, ChartKind kind, 
         c->addAxis(categoryAxis, Qt::AlignLeft);
         c->addAxis(values, Qt::AlignBottom);
     } else {
-        if (n > 8)
+        // Names wider than their bar's place stand upright.
+        const QFontMetrics metrics(categoryAxis->labelsFont());
+        int widest = 0;
+        for (const QString &name : categories)
+            widest = std::max(widest, metrics.horizontalAdvance(name));
+        if (widest + 8 > std::max(width(), minimumWidth()) / std::max(n + 2, 1))
             categoryAxis->setLabelsAngle(-90);
         c->addAxis(categoryAxis, Qt::AlignBottom);
         c->addAxis(values, Qt::AlignLeft);
