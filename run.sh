@@ -62,6 +62,8 @@ done < <(find resources -type f \( -name '*.lng' -o -name 'Installation.txt' \) 
 if [ -d resources/Help ]; then
     mkdir -p "$HOME_DIR/Help"
     cp -R resources/Help/. "$HOME_DIR/Help/"
+    # What the menu pictures show is for the check of the pages, not for readers.
+    rm -f "$HOME_DIR"/Help/*/img/menus.txt
 fi
 
 # A new user gets an empty collection; an existing one is left as it is.

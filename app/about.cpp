@@ -63,12 +63,15 @@ protected:
     }
 };
 
-// A label that shows its whole text when there is room and shortens it in the
-// middle when there is not; the text itself stays whole (a long folder path).
-class MiddleElidedLabel final : public QLabel
+// A label that shows its whole text when there is room and shortens it at
+// the start when there is not: the end of a long path, which names the page
+// ("…/Help/Engelsk/index.html"), stays in sight. The text stays whole.
+class PathLabel final : public QLabel
 {
 public:
     using QLabel::QLabel;
+
+    QString shownText() const { return fontMetrics().elidedText(text(), Qt::ElideLeft, width()); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -76,8 +79,7 @@ protected:
         QPainter p(this);
         p.setPen(palette().color(QPalette::WindowText));
         p.setFont(font());
-        p.drawText(rect(), int(Qt::AlignLeft | Qt::AlignVCenter),
-                   fontMetrics().elidedText(text(), Qt::ElideMiddle, width()));
+        p.drawText(rect(), int(Qt::AlignLeft | Qt::AlignVCenter), shownText());
     }
 };
 
@@ -156,7 +158,7 @@ TAboutWnd::TAboutWnd(QWidget *parent)
     lblCopyright->setWordWrap(true);
     lblCopyright->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    lblUrl = place(new MiddleElidedLabel(this), "lblUrl", QRect(64, 80, 0, fontMetrics().height()), AnchorRight);
+    lblUrl = place(new PathLabel(this), "lblUrl", QRect(64, 80, 0, fontMetrics().height()), AnchorRight);
     QPalette blue = lblUrl->palette();
     blue.setColor(QPalette::WindowText, Qt::blue);
     lblUrl->setPalette(blue);
@@ -208,6 +210,11 @@ void TAboutWnd::setUrl(const QString &url)
     lblUrl->setToolTip(url);
     const int wanted = lblUrl->fontMetrics().horizontalAdvance(url) + 1;
     lblUrl->resize(std::min(wanted, kTextColumnWidth), lblUrl->height());
+}
+
+QString TAboutWnd::shownUrl() const
+{
+    return static_cast<const PathLabel *>(lblUrl)->shownText();
 }
 
 void TAboutWnd::placePicture(const QImage &picture)

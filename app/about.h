@@ -89,6 +89,10 @@ public:
     // text when it carries none.
     static QString GetFileVersionText();
 
+    // The address as the window shows it: shortened at the start when it is
+    // wider than the text column, so that it still names the page it opens.
+    QString shownUrl() const;
+
     void lblUrlClick();
     void btnSysInfoClick();
 

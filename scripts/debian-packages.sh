@@ -10,6 +10,7 @@ PACKAGES=(
     clang libclang-rt-14-dev  # the sanitizer build and the fuzz targets of .ci/run
     fonts-liberation2
     poppler-utils
+    desktop-file-utils  # the check of the application menu entry
     qt6-translations-l10n
     xvfb openbox
 )

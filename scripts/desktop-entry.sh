@@ -69,11 +69,13 @@ install_desktop_entry() {
         printf 'GenericName[da]=Møntsamling\n'
         printf 'GenericName[de]=Münzsammlung\n'
         printf 'GenericName[nb]=Myntsamling\n'
+        printf 'GenericName[nn]=Myntsamling\n'
         printf 'GenericName[sv]=Myntsamling\n'
         printf 'Comment=Catalogue your coin collection\n'
         printf 'Comment[da]=Registrér din møntsamling\n'
         printf 'Comment[de]=Ihre Münzsammlung verzeichnen\n'
         printf 'Comment[nb]=Registrer myntsamlingen din\n'
+        printf 'Comment[nn]=Registrer myntsamlinga di\n'
         printf 'Comment[sv]=Registrera din myntsamling\n'
         printf 'Exec=%s\n' "$(desktop_exec_quote "$program_dir/orvinta")"
         printf 'TryExec=%s\n' "$(desktop_string "$program_dir/orvinta")"
@@ -83,7 +85,12 @@ install_desktop_entry() {
         printf 'StartupNotify=true\n'
         printf 'StartupWMClass=orvinta\n'
         printf 'Categories=Office;Database;\n'
-        printf 'Keywords=coins;numismatics;collection;mønter;Münzen;\n'
+        printf 'Keywords=coins;coin collection;numismatics;collection;catalogue;\n'
+        printf 'Keywords[da]=mønter;møntsamling;numismatik;samling;katalog;\n'
+        printf 'Keywords[de]=Münzen;Münzsammlung;Numismatik;Sammlung;Katalog;\n'
+        printf 'Keywords[nb]=mynter;myntsamling;numismatikk;samling;katalog;\n'
+        printf 'Keywords[nn]=myntar;myntsamling;numismatikk;samling;katalog;\n'
+        printf 'Keywords[sv]=mynt;myntsamling;numismatik;samling;katalog;\n'
     } >"$entry.tmp"
     chmod 644 "$entry.tmp"
     mv -f "$entry.tmp" "$entry"

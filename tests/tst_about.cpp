@@ -203,6 +203,58 @@ private slots:
         QCOMPARE(url, programFolder() + "Help/" + folder + "/index.html");
     }
 
+    // The address shows, holds and opens one and the same page: the help
+    // index of the language in use, also after a change of language at run
+    // time ("Emner i hjælp" keeps the start-up language's). A path wider than
+    // the text column is shortened at its start, so the page's language
+    // folder stays in sight.
+    void addressNamesThePageItOpens_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("Danish") << -1 << "Dansk";
+        QTest::newRow("English") << 0 << "Engelsk";
+        QTest::newRow("Norwegian") << 1 << "Norsk";
+        QTest::newRow("Swedish") << 2 << "Svensk";
+        QTest::newRow("German") << 3 << "Tysk";
+    }
+    void addressNamesThePageItOpens()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, folder);
+        const QString page = "Help/" + folder + "/index.html";
+        // Through the menu, after switching from the start-up language.
+        m_fx->form()->QLanguageSource1->setActiveIndex(language);
+        CursorWatchingOpener opener;
+        QString shown, held;
+        QVERIFY(whileShown(m_fx->form()->Information1, [&](TAboutWnd *w) {
+            shown = w->shownUrl();
+            held = w->lblUrl->toolTip();
+            QTest::mouseClick(w->lblUrl, Qt::LeftButton, {}, QPoint(2, 2));
+        }));
+        QCOMPARE(held, programFolder() + page);
+        QVERIFY2(shown.endsWith(page), qPrintable(shown));
+        QCOMPARE(opener.urls.size(), 1);
+        QCOMPARE(opener.urls.at(0).toLocalFile(), held);
+
+        // A program folder far longer than the text column.
+        const QString deep = "/home/samler/Mine programmer/Møntsamlingen med alle mine mønter fra hele verden/"
+                             "Orvinta i den nyeste udgave/"
+                             + page;
+        TAboutBox box;
+        box.Url = deep;
+        TAboutWnd w;
+        w.fill(box);
+        w.show();
+        QVERIFY(w.lblUrl->fontMetrics().horizontalAdvance(deep) > w.lblUrl->width());
+        QVERIFY2(w.shownUrl().endsWith(page), qPrintable(w.shownUrl()));
+        QVERIFY(w.shownUrl().size() < deep.size());
+        QCOMPARE(w.lblUrl->toolTip(), deep);
+        QTest::mouseClick(w.lblUrl, Qt::LeftButton, {}, QPoint(2, 2));
+        QCOMPARE(opener.urls.size(), 2);
+        QCOMPARE(opener.urls.at(1).toLocalFile(), deep);
+    }
+
     // The hidden button of the countries tab shows the same window.
     void hiddenInformationButton()
     {

@@ -23,8 +23,13 @@
 #include "tests/windowfixture.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QPaintEngine>
 #include <QPdfWriter>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -33,6 +38,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 using orv::report::BandType;
@@ -157,6 +163,109 @@ void writePdf(const Report &report, const QString &path)
 {
     QPdfWriter writer(path);
     report.render(writer);
+}
+
+// A paint device that keeps the runs of text painted on it: what a page shows
+// at a resolution, read without looking at pixels.
+class TextRecorder final : public QPaintDevice
+{
+public:
+    explicit TextRecorder(int dpi)
+        : m_dpi(dpi)
+    {
+    }
+    ~TextRecorder() override = default;
+    Q_DISABLE_COPY_MOVE(TextRecorder)
+
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+    const QStringList &texts() const { return m_engine.texts; }
+    // Every word painted, in no particular order.
+    QStringList sortedWords() const
+    {
+        QStringList words;
+        for (const QString &t : m_engine.texts)
+            words += t.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        words.sort();
+        return words;
+    }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return qRound(210.0 / 25.4 * m_dpi);
+        case PdmHeight:
+            return qRound(297.0 / 25.4 * m_dpi);
+        case PdmWidthMM:
+            return 210;
+        case PdmHeightMM:
+            return 297;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return m_dpi;
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return std::numeric_limits<int>::max();
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return 0;
+        }
+    }
+
+private:
+    class Engine final : public QPaintEngine
+    {
+    public:
+        QStringList texts;
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &) override { }
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override { }
+        void drawImage(const QRectF &, const QImage &, const QRectF &, Qt::ImageConversionFlags) override { }
+        void drawRects(const QRectF *, int) override { }
+        void drawLines(const QLineF *, int) override { }
+        void drawPath(const QPainterPath &) override { }
+        void drawPolygon(const QPointF *, int, PolygonDrawMode) override { }
+        void drawTextItem(const QPointF &, const QTextItem &item) override { texts << item.text(); }
+        Type type() const override { return User; }
+    };
+    int m_dpi;
+    mutable Engine m_engine;
+};
+
+// The texts of a page painted at a resolution, as the painter hands them on.
+QStringList paintedWords(const Report &report, int page, int dpi)
+{
+    TextRecorder device(dpi);
+    QPainter painter(&device);
+    report.paintPage(painter, page);
+    painter.end();
+    return device.sortedWords();
+}
+
+// Opens the report's preview and runs `look` once it is on the screen, then
+// closes it.
+void duringPreview(Report &report, const std::function<void(PreviewWindow *)> &look)
+{
+    QTimer timer;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        PreviewWindow *w = report.previewWindow();
+        if (!w || !w->isVisible())
+            return;
+        timer.stop();
+        look(w);
+        w->close();
+    });
+    timer.start();
+    report.preview();
 }
 
 } // namespace
@@ -457,7 +566,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("long country") << 0 << "Det Forenede Kongerige Storbritannien og Nordirland";
         QTest::newRow("one long word") << 2 << "Maximilianusfriedrichwilhelmsonogsaavidereibestandighed";
-        QTest::newRow("face value") << 4 << "1000000000 1000000000";
+        QTest::newRow("words wider than the box") << 4 << "1000000000 1000000000";
+        QTest::newRow("face values") << 4 << "1/2 1/4 1/8";
         QTest::newRow("line break") << 3 << "Sølv\r\nog guld";
     }
     void wordWrapInsideTheBox()
@@ -473,7 +583,9 @@ private slots:
         QCOMPARE(int(e.lines.size()), 1); // a 4.50 mm box holds one line of 10 pt
         const orv::report::PlacedLine line = e.lines.first();
         QVERIFY(!line.text.isEmpty());
-        QVERIFY(text.startsWith(line.text));
+        // A word cut because it is too wide even at 5 pt ends in a mark.
+        const QString shown = line.text.endsWith(QChar(0x2026)) ? line.text.chopped(1) : line.text;
+        QVERIFY(text.startsWith(shown));
         QVERIFY2(line.origin.x() >= e.rect.left() - 1e-6 && line.origin.x() + line.width <= e.rect.right() + 1e-6,
                  qPrintable(line.text));
         QVERIFY(near(e.rect.height(), 4.50)); // neither grows nor shrinks
@@ -531,6 +643,139 @@ private slots:
         l.source.failAt = -1;
         l.report.layOut();
         QCOMPARE(l.report.recordCount(), 200);
+
+        // An error in a later layout leaves the pages laid out before as they
+        // were: the state reached before the error stays.
+        const QList<QStringList> before = detailLines(l.report);
+        const int pages = l.report.pageCount();
+        l.source.rows[5][0] = QStringLiteral("Changed");
+        l.source.failAt = 150;
+        QVERIFY_THROWS_EXCEPTION(orv::Error, l.report.layOut());
+        QVERIFY(l.report.isLaidOut());
+        QCOMPARE(l.report.pageCount(), pages);
+        QCOMPARE(l.report.recordCount(), 200);
+        QCOMPARE(detailLines(l.report), before);
+        QCOMPARE(l.source.ended, l.source.begun);
+    }
+
+    // A word wider than its box is shown whole in a smaller font, down to
+    // 5 pt; what is wider still at 5 pt is cut and ends in "…". A number is
+    // never shown as another number. Here with the longest values the fields
+    // hold (whole numbers are 32-bit, Pålydende 20 characters, Land 60).
+    void wordWiderThanItsBox_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("Antal 123456") << 6 << "123456" << true;
+        QTest::newRow("Antal 2147483647") << 6 << "2147483647" << true;
+        // 10.39 mm at 5 pt in a box of 10.32 mm.
+        QTest::newRow("Antal -2147483648") << 6 << "-2147483648" << false;
+        QTest::newRow("Årstal -2147483648") << 1 << "-2147483648" << true;
+        QTest::newRow("Pålydende 1000000") << 4 << "1000000" << true;
+        QTest::newRow("Pålydende 20 digits") << 5 << "12345678901234567890" << false;
+        QTest::newRow("Legering that just fits") << 3 << "Aluminiumbronze" << true;
+        QTest::newRow("Regent of one word") << 2 << "Maximilianusfriedrichwilhelm" << true;
+        QTest::newRow("Land of 60 letters") << 0 << QString(60, QLatin1Char('M')) << false;
+    }
+    void wordWiderThanItsBox()
+    {
+        QFETCH(int, field);
+        QFETCH(QString, text);
+        QFETCH(bool, whole);
+        Listed l(3);
+        l.source.rows[1][field] = text;
+        l.report.layOut();
+        const QString name = QStringLiteral("QRDBText%1").arg(field + 1);
+        const PlacedElement e = byName(l.report.pageLayout(1), name).at(1);
+        QCOMPARE(e.text, text);
+        QCOMPARE(int(e.lines.size()), 1);
+        const orv::report::PlacedLine line = e.lines.first();
+        QVERIFY2(line.origin.x() >= e.rect.left() - 1e-6 && line.origin.x() + line.width <= e.rect.right() + 1e-6,
+                 qPrintable(QStringLiteral("%1 is %2 mm wide").arg(line.text).arg(line.width)));
+        QVERIFY(line.origin.y() > e.rect.top() && line.origin.y() < e.rect.bottom());
+        QVERIFY(near(e.rect.height(), 4.50));
+        QVERIFY(e.font.pointSizeF() >= 5.0 - 1e-9 && e.font.pointSizeF() <= 10.0);
+        if (whole) {
+            QCOMPARE(line.text, text);
+        } else {
+            QVERIFY2(line.text.endsWith(QChar(0x2026)), qPrintable(line.text));
+            QVERIFY(line.text.size() > 3);
+            QVERIFY(text.startsWith(line.text.chopped(1)));
+            QCOMPARE(e.font.pointSizeF(), 5.0);
+        }
+        // The other fields of the line keep the report's font.
+        QCOMPARE(byName(l.report.pageLayout(1), name).at(0).font.pointSizeF(), 10.0);
+
+        // In the PDF: the word as laid out, inside its box.
+        const QString path = m_tmp.filePath("wide.pdf");
+        writePdf(l.report, path);
+        const orv::test::PdfText pdf = orv::test::readPdf(path);
+        QVERIFY2(pdf.ok, qPrintable(pdf.error));
+        bool found = false;
+        for (const orv::test::PdfWord &w : pdf.onPage(1)) {
+            if (w.text != line.text)
+                continue;
+            found = true;
+            QVERIFY2(w.mm.left() >= e.rect.left() - kTolerance && w.mm.right() <= e.rect.right() + kTolerance,
+                     qPrintable(rectText(w.mm) + " in " + rectText(e.rect)));
+            QVERIFY(w.mm.top() >= e.rect.top() - kTolerance && w.mm.bottom() <= e.rect.bottom() + kTolerance);
+        }
+        QVERIFY2(found, qPrintable(pdf.pageText(1)));
+    }
+
+    // The page is laid out once and painted at the resolution of the device,
+    // so every zoom of the preview shows the words the printer prints.
+    void sameWordsAtEveryResolution_data()
+    {
+        QTest::addColumn<int>("dpi");
+        QTest::newRow("25 %") << 24;
+        QTest::newRow("50 %") << 48;
+        QTest::newRow("fitted, 73 dpi") << 73;
+        QTest::newRow("75 %") << 72;
+        QTest::newRow("100 %") << 96;
+        QTest::newRow("125 %") << 120;
+        QTest::newRow("150 %") << 144;
+        QTest::newRow("200 %") << 192;
+        QTest::newRow("400 %") << 384;
+        QTest::newRow("printer") << 1200;
+    }
+    void sameWordsAtEveryResolution()
+    {
+        QFETCH(int, dpi);
+        // Texts that only just fit their boxes, where the measures of a
+        // coarse screen font would break them elsewhere.
+        const QStringList alloys = {"Aluminiumbronze", "Kobbernikkelzink", "Messing og kobber", "Sølv 925/1000"};
+        const QStringList regents = {"Christian IX af Danmark", "Frederik VIII og Louise", "Wilhelmina der Nederlanden",
+                                     "Gustav V Adolf av Sverige"};
+        const QStringList lands = {"Forbundsrepublikken Tyskland", "Bosnien-Hercegovina og Serbien"};
+        Listed l(40);
+        for (int i = 0; i < 40; ++i) {
+            l.source.rows[i][3] = alloys.at(i % alloys.size());
+            l.source.rows[i][2] = regents.at(i % regents.size());
+            l.source.rows[i][0] = lands.at(i % lands.size());
+        }
+        l.report.layOut();
+
+        QStringList laidOut;
+        for (const PlacedElement &e : l.report.pageLayout(1)) {
+            for (const orv::report::PlacedLine &line : e.lines)
+                laidOut += line.text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        }
+        laidOut.sort();
+        QVERIFY(laidOut.contains("Aluminiumbronze"));
+        QCOMPARE(paintedWords(l.report, 1, dpi), laidOut);
+
+        // And the PDF holds the same words.
+        const QString path = m_tmp.filePath("words.pdf");
+        writePdf(l.report, path);
+        const orv::test::PdfText pdf = orv::test::readPdf(path);
+        QVERIFY2(pdf.ok, qPrintable(pdf.error));
+        QStringList printed;
+        for (const orv::test::PdfWord &w : pdf.onPage(1))
+            printed << w.text;
+        printed.sort();
+        QCOMPARE(printed, laidOut);
     }
 
     // The PDF holds what the recorded layout says, where it says it.
@@ -673,14 +918,26 @@ private slots:
         QCOMPARE(dm->MontAllTable.recordCount(), 0);
         int pages = -1;
         bool printEnabled = true;
+        bool sheetShown = true;
+        bool scrollBars = true;
+        QString pageLabel;
         whilePreviewOpen([&](PreviewWindow *w) {
             pages = w->report().pageCount();
             printEnabled = w->action("Print")->isEnabled();
+            const QWidget *view = w->findChild<QWidget *>("PageView");
+            sheetShown = view && view->isVisible();
+            const auto *area = w->findChild<QScrollArea *>("PreviewArea");
+            scrollBars = area->verticalScrollBar()->isVisible() || area->horizontalScrollBar()->isVisible();
+            pageLabel = w->findChild<QLabel *>("PageLabel")->text();
             w->print(); // nothing to print: no dialog
         });
         m_fx->form()->Orvintaen1Click();
         QCOMPARE(pages, 0);
         QVERIFY(!printEnabled);
+        // A desk with no sheet on it and nothing to scroll.
+        QVERIFY(!sheetShown);
+        QVERIFY(!scrollBars);
+        QCOMPARE(pageLabel, QString("Ingen sider"));
         QVERIFY(m_printer->offers.isEmpty());
         QVERIFY(m_answers->requests.isEmpty());
     }
@@ -752,6 +1009,65 @@ private slots:
         whilePreviewOpen([&](PreviewWindow *w) { pages = w->report().pageCount(); });
         m_fx->form()->Orvintaen1Click();
         QCOMPARE(pages, 3);
+    }
+
+    // A database error while printing from the preview: the error box, and
+    // the preview keeps the pages it showed, with "Udskriv" ready to try
+    // again once the table is back.
+    void previewKeepsItsPagesWhenPrintingFails()
+    {
+        fillCoins(120);
+        open();
+        sqlite3 *other = nullptr;
+        QCOMPARE(sqlite3_open(QDir(m_fx->folder()).filePath("MontReg.DB").toUtf8().constData(), &other), SQLITE_OK);
+        const auto danish = [](void *, int aLength, const void *a, int bLength, const void *b) {
+            return orv::db::danishCompare(static_cast<const char *>(a), aLength, static_cast<const char *>(b), bLength);
+        };
+        sqlite3_create_collation_v2(other, "DANISH", SQLITE_UTF8, nullptr, danish, nullptr);
+        struct Seen
+        {
+            int pages = 0;
+            int errors = 0;
+            int pagesAfterError = 0;
+            QString label;
+            bool printEnabled = false;
+            bool sheetShown = false;
+            int pagesAfterRetry = 0;
+            int errorsAfterRetry = 0;
+        } seen;
+        whilePreviewOpen([&](PreviewWindow *w) {
+            seen.pages = w->report().pageCount();
+            w->setCurrentPage(2);
+            QCOMPARE(sqlite3_exec(other, "ALTER TABLE MontReg RENAME TO Elsewhere", nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+            w->action("Print")->trigger();
+            seen.errors = int(m_answers->requests.size());
+            seen.pagesAfterError = w->report().pageCount();
+            seen.label = w->findChild<QLabel *>("PageLabel")->text();
+            seen.printEnabled = w->action("Print")->isEnabled();
+            seen.sheetShown = w->findChild<QWidget *>("PageView")->isVisible();
+            QCOMPARE(sqlite3_exec(other, "ALTER TABLE Elsewhere RENAME TO MontReg", nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+            w->action("Print")->trigger();
+            seen.pagesAfterRetry = w->report().pageCount();
+            seen.errorsAfterRetry = int(m_answers->requests.size());
+        });
+        m_fx->form()->Orvintaen1Click();
+        sqlite3_close(other);
+        QCOMPARE(seen.pages, 3);
+        QCOMPARE(seen.errors, 1);
+        QCOMPARE(m_answers->requests.first().kind, orv::ctl::DialogRequest::Kind::ErrorBox);
+        QVERIFY2(m_answers->requests.first().text.startsWith("MontAllTable: "),
+                 qPrintable(m_answers->requests.first().text));
+        QCOMPARE(seen.pagesAfterError, 3);
+        QCOMPARE(seen.label, QString("Side 2 af 3"));
+        QVERIFY(seen.printEnabled);
+        QVERIFY(seen.sheetShown);
+        QCOMPARE(seen.pagesAfterRetry, 3);
+        QCOMPARE(seen.errorsAfterRetry, 1);
+        const orv::test::PdfText pdf = orv::test::readPdf(m_printer->files.last());
+        QVERIFY2(pdf.ok, qPrintable(pdf.error));
+        QCOMPARE(int(pdf.pages.size()), 3);
     }
 
     // Printing from the preview produces the report again from the overview
@@ -900,6 +1216,82 @@ private slots:
         const double px = dpi / 25.4 * page.devicePixelRatio();
         QCOMPARE(QColor(page.pixel(int(100 * px), int((kTop + kTitle + 5.5) * px))), QColor(192, 192, 192));
         QCOMPARE(QColor(page.pixel(int(100 * px), int(5 * px))), QColor(Qt::white));
+    }
+
+    // The preview opens with the keyboard on the page, as a document viewer
+    // does: Page Up and Page Down, Home and End (with or without Ctrl) page,
+    // + and - zoom; after a zoom is chosen in the box the keys page again.
+    void previewKeys_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("zoom"); // -1 smaller, 0 as it opened, 1 larger
+        QTest::newRow("Page Down") << QStringList{"PgDown"} << 2 << 0;
+        QTest::newRow("Page Down twice, Page Up") << QStringList{"PgDown", "PgDown", "PgUp"} << 2 << 0;
+        QTest::newRow("End") << QStringList{"End"} << 3 << 0;
+        QTest::newRow("End, Home") << QStringList{"End", "Home"} << 1 << 0;
+        QTest::newRow("Ctrl+End") << QStringList{"Ctrl+End"} << 3 << 0;
+        QTest::newRow("Ctrl+End, Ctrl+Home") << QStringList{"Ctrl+End", "Ctrl+Home"} << 1 << 0;
+        QTest::newRow("Page Down past the last page") << QStringList{"PgDown", "PgDown", "PgDown", "PgDown"} << 3 << 0;
+        QTest::newRow("plus") << QStringList{"+"} << 1 << 1;
+        QTest::newRow("minus") << QStringList{"-"} << 1 << -1;
+        QTest::newRow("a zoom chosen, then Page Down") << QStringList{"150 %", "PgDown"} << 2 << 1;
+        QTest::newRow("a zoom chosen, then End") << QStringList{"50 %", "End"} << 3 << -1;
+    }
+    void previewKeys()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(int, page);
+        QFETCH(int, zoom);
+        Listed l(rowsOnPage(true) + rowsOnPage(false) + 1);
+        struct Seen
+        {
+            QString focusAtStart;
+            double zoomAtStart = 0;
+            int page = 0;
+            double zoom = 0;
+            QString label;
+            QString focusAtEnd;
+        } seen;
+        duringPreview(l.report, [&](PreviewWindow *w) {
+            const auto focus = [w] {
+                QWidget *f = QApplication::focusWidget() ? QApplication::focusWidget() : w->focusWidget();
+                return f ? f->objectName() : QString();
+            };
+            seen.focusAtStart = focus();
+            seen.zoomAtStart = w->zoom();
+            for (const QString &key : keys) {
+                QWidget *keyboard = QApplication::focusWidget() ? QApplication::focusWidget() : w->focusWidget();
+                if (!keyboard)
+                    keyboard = w;
+                if (key.endsWith('%')) {
+                    // Chosen with the mouse in the zoom box.
+                    auto *box = w->findChild<QComboBox *>("ZoomBox");
+                    box->setFocus();
+                    const int index = box->findText(key);
+                    box->setCurrentIndex(index);
+                    emit box->activated(index);
+                } else if (key == "PgDown") {
+                    QTest::keyClick(keyboard, Qt::Key_PageDown);
+                } else if (key == "PgUp") {
+                    QTest::keyClick(keyboard, Qt::Key_PageUp);
+                } else if (key == "Home" || key == "End" || key == "Ctrl+Home" || key == "Ctrl+End") {
+                    QTest::keyClick(keyboard, key.endsWith("Home") ? Qt::Key_Home : Qt::Key_End,
+                                    key.startsWith("Ctrl") ? Qt::ControlModifier : Qt::NoModifier);
+                } else {
+                    QTest::keyClick(keyboard, key == "+" ? Qt::Key_Plus : Qt::Key_Minus);
+                }
+            }
+            seen.page = w->currentPage();
+            seen.zoom = w->zoom();
+            seen.label = w->findChild<QLabel *>("PageLabel")->text();
+            seen.focusAtEnd = focus();
+        });
+        QCOMPARE(seen.focusAtStart, QString("PageView"));
+        QCOMPARE(seen.page, page);
+        QCOMPARE(seen.label, QStringLiteral("Side %1 af 3").arg(page));
+        QCOMPARE(seen.zoom > seen.zoomAtStart + 1e-9 ? 1 : seen.zoom < seen.zoomAtStart - 1e-9 ? -1 : 0, zoom);
+        QCOMPARE(seen.focusAtEnd, QString("PageView"));
     }
 
 private:

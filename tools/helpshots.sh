@@ -6,11 +6,16 @@
 #
 #   tools/helpshots.sh [BUILD_DIR]        (BUILD_DIR defaults to build-dev)
 #
-# BUILD_DIR must be configured already; the script builds the targets orvinta
-# and orvinta-mkdata in it. The pictures go to resources/Help/<folder>/img/.
+# BUILD_DIR must be configured already; the script builds the targets orvinta,
+# orvinta-mkdata and orvinta-helpmenus in it. The pictures go to
+# resources/Help/<folder>/img/, and the sizes the pages give them follow the
+# pictures. Beside them, img/menus.txt says which menu items each menu picture
+# shows (as orvinta-helpmenus reads them from the program) with the pictures'
+# SHA-256 sums; ctest's check_helppages fails when the program's menus no
+# longer match it, so a new or renamed menu item asks for this script.
 #
-# Needs the Debian packages xvfb openbox xdotool x11-utils imagemagick sqlite3,
-# and pngquant and optipng to make the pictures small.
+# Needs the Debian packages xvfb openbox xdotool x11-utils imagemagick sqlite3
+# pngquant optipng perl.
 set -euo pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -20,17 +25,18 @@ BUILD=${1:-build-dev}
 say() { printf 'helpshots: %s\n' "$*"; }
 die() { printf 'helpshots: %s\n' "$*" >&2; exit 1; }
 
-for tool in Xvfb openbox xdotool xwininfo import sqlite3; do
+for tool in Xvfb openbox xdotool xwininfo import identify sqlite3 pngquant optipng perl sha256sum; do
     command -v "$tool" >/dev/null || die "$tool is missing (see the packages named at the top of this script)"
 done
 [ -f "$BUILD/CMakeCache.txt" ] || die "$BUILD is not a configured build folder"
 
-say "building orvinta and orvinta-mkdata in $BUILD"
-cmake --build "$BUILD" -j2 --target orvinta orvinta-mkdata >/dev/null
+say "building orvinta, orvinta-mkdata and orvinta-helpmenus in $BUILD"
+cmake --build "$BUILD" -j2 --target orvinta orvinta-mkdata orvinta-helpmenus >/dev/null
 built() { find "$BUILD" -type f -name "$1" -perm -u+x -not -path '*/CMakeFiles/*' -print -quit; }
 PROGRAM=$(built orvinta)
 MKDATA=$(built orvinta-mkdata)
-if [ -z "$PROGRAM" ] || [ -z "$MKDATA" ]; then die "the programs were not built"; fi
+MENUS=$(built orvinta-helpmenus)
+if [ -z "$PROGRAM" ] || [ -z "$MKDATA" ] || [ -z "$MENUS" ]; then die "the programs were not built"; fi
 
 WORK=$(mktemp -d)
 PIDS=()
@@ -76,6 +82,24 @@ shot_area() { # name width height [left top]
 # The upper part of the main window, scaled like the whole window.
 shot_window_top() { # name height
     import -window root -crop "1024x$2+${AREA_X}+${AREA_Y}" +repage -resize "${WIDTH}x" "$OUT/$1.png"
+}
+
+# The menu bar with the menus open on it: from the top left corner of the
+# main window's inside area to 8 pixels beyond the menus' right and bottom
+# edges, whatever their number of items.
+shot_menus() { # name
+    local right=0 bottom=0 id X Y WIDTH HEIGHT SCREEN WINDOW
+    for id in $(xdotool search --onlyvisible --class orvinta 2>/dev/null); do
+        [ "$id" = "$WIN" ] && continue
+        eval "$(xdotool getwindowgeometry --shell "$id")"
+        # Only what hangs below the menu bar: the open menus.
+        ((Y > AREA_Y)) || continue
+        ((X + WIDTH > right)) && right=$((X + WIDTH))
+        ((Y + HEIGHT > bottom)) && bottom=$((Y + HEIGHT))
+    done
+    ((right > 0)) || die "no open menu for $1"
+    import -window root -crop "$((right - AREA_X + 8))x$((bottom - AREA_Y + 8))+${AREA_X}+${AREA_Y}" +repage \
+        "$OUT/$1.png"
 }
 
 # Opens the n-th menu of the menu bar (0 = the first) from the keyboard.
@@ -159,18 +183,19 @@ shoot_language() { # help folder, language index
     xdotool mousemove --window "$WIN" 500 500 click 1
     xdotool mousemove 2 2
     sleep 0.5
+    # The pictures and the menus they show: see orvinta-helpmenus.
     open_menu 0
     keys Right
-    shot_area menu-functions 400 120
+    shot_menus menu-functions
     close_menus
     open_menu 1
-    shot_area menu-language 400 150
+    shot_menus menu-language
     close_menus
     open_menu 2
-    shot_area menu-selection 460 178
+    shot_menus menu-selection
     close_menus
     open_menu 3
-    shot_area menu-help 540 125
+    shot_menus menu-help
     close_menus
 
     stop_all
@@ -189,13 +214,33 @@ shoot_language Norsk 1
 shoot_language Svensk 2
 shoot_language Tysk 3
 
-if command -v pngquant >/dev/null; then
-    say "making the pictures small"
-    for png in resources/Help/*/img/*.png resources/Help/img/*.png; do
-        pngquant --force --skip-if-larger --quality=70-95 --strip --output "$png" -- "$png" || true
+say "making the pictures small"
+for png in resources/Help/*/img/*.png resources/Help/img/*.png; do
+    pngquant --force --skip-if-larger --quality=70-95 --strip --output "$png" -- "$png" || true
+done
+optipng -quiet -o2 -strip all resources/Help/*/img/*.png resources/Help/img/*.png
+
+for folder in Dansk Engelsk Norsk Svensk Tysk; do
+    img="resources/Help/$folder/img"
+    # The sizes the page gives its pictures: the pictures' own.
+    for png in "$img"/*.png; do
+        read -r w h < <(identify -format '%w %h\n' "$png")
+        NAME=$(basename "$png") W=$w H=$h perl -0pi -e \
+            's{(<img src="img/\Q$ENV{NAME}\E" )width="\d+" height="\d+"}{$1width="$ENV{W}" height="$ENV{H}"}g' \
+            "resources/Help/$folder/index.html"
     done
-fi
-if command -v optipng >/dev/null; then
-    optipng -quiet -o2 -strip all resources/Help/*/img/*.png resources/Help/img/*.png
-fi
+    # What the menu pictures show, for check_helppages.
+    {
+        cat <<'NOTE'
+# The menus in the menu pictures of this folder, item by item, as tools/helpshots.sh
+# took them, and the pictures' SHA-256 sums. ctest's check_helppages compares them with
+# the program's menus: when they differ, run tools/helpshots.sh again.
+NOTE
+        QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$WORK/run-$folder" "$MENUS" resources/lang "$folder" \
+            | grep -v '^named: '
+        for png in "$img"/menu-*.png; do
+            printf 'sha256 %s %s\n' "$(basename "$png")" "$(sha256sum "$png" | cut -d' ' -f1)"
+        done
+    } >"$img/menus.txt"
+done
 say "done: $(du -ch resources/Help/*/img/*.png | tail -n1 | cut -f1) of pictures in resources/Help/*/img"

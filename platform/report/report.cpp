@@ -73,8 +73,9 @@ struct Line
     double width = 0.0; // device pixels
 };
 
-// Breaks a paragraph into lines no wider than `width` device pixels: at word
-// boundaries, or inside a word that is wider than the whole line.
+// Breaks a paragraph into lines no wider than `width` device pixels, between
+// words only: a word wider than the line stands on a line of its own, wider
+// than `width`.
 void breakParagraph(QList<Line> &out, const QString &paragraph, const QFont &font, const QFontMetricsF &metrics,
                     const QPaintDevice *device, double width, bool wrap)
 {
@@ -85,7 +86,7 @@ void breakParagraph(QList<Line> &out, const QString &paragraph, const QFont &fon
     }
     QTextLayout layout(paragraph, font, const_cast<QPaintDevice *>(device));
     QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(QTextOption::WordWrap);
     layout.setTextOption(option);
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
@@ -98,12 +99,13 @@ void breakParagraph(QList<Line> &out, const QString &paragraph, const QFont &fon
     layout.endLayout();
 }
 
-// An element's box and lines for a text, in millimetres from its band's
-// corner, measured with the fonts of a device.
+// An element's box, lines and font for a text, in millimetres from its
+// band's corner.
 struct Measured
 {
     QRectF box;
     QList<PlacedLine> lines;
+    QFont font;
 };
 
 // A font made for a device's resolution, with its metrics: made once per
@@ -128,25 +130,25 @@ const DeviceFont &deviceFont(const QFont &source, const QPaintDevice *device)
         if (f->dpiX == dpiX && f->dpiY == dpiY && f->source == source)
             return *f;
     }
-    if (cache.size() >= 32)
+    if (cache.size() >= 64)
         cache.clear();
     const QFont font(source, device);
     cache.push_back(std::make_unique<DeviceFont>(DeviceFont{source, dpiX, dpiY, font, QFontMetricsF(font, device)}));
     return *cache.back();
 }
 
-Measured measure(const Element &element, const QString &text, double bandWidth, const QPaintDevice *device)
+Measured measure(const Element &element, const QString &text, double bandWidth)
 {
+    const QPaintDevice *device = Report::referenceDevice();
     const double pxPerMmX = device->logicalDpiX() / kMmPerInch;
     const double pxPerMmY = device->logicalDpiY() / kMmPerInch;
-    const DeviceFont &deviceFontFor = deviceFont(element.font, device);
-    const QFont &font = deviceFontFor.font;
-    const QFontMetricsF &metrics = deviceFontFor.metrics;
     const QStringList pars = text.isEmpty() ? QStringList() : paragraphs(text);
 
     Measured m;
+    m.font = element.font;
     QRectF box = element.box;
     if (element.autoSize) {
+        const QFontMetricsF &metrics = deviceFont(element.font, device).metrics;
         double natural = 0.0;
         for (const QString &p : pars)
             natural = std::max(natural, p.isEmpty() ? 0.0 : metrics.horizontalAdvance(p) / pxPerMmX);
@@ -170,31 +172,72 @@ Measured measure(const Element &element, const QString &text, double bandWidth, 
             box.moveLeft(0.0);
     }
 
+    // The lines in the element's font. A line wider than the box is a word
+    // that does not fit: the font shrinks until the lines shown fit, down
+    // to the smallest size. Text widths follow the size, so a step or two
+    // finds it.
+    const double boxWidth = box.width() * pxPerMmX;
+    const QFontMetricsF &ownMetrics = deviceFont(element.font, device).metrics;
     QList<Line> lines;
-    for (const QString &p : pars)
-        breakParagraph(lines, p, font, metrics, device, box.width() * pxPerMmX, element.wordWrap);
+    int shown = 0;
+    const DeviceFont *df = nullptr;
+    for (int attempt = 0;; ++attempt) {
+        df = &deviceFont(m.font, device);
+        lines.clear();
+        for (const QString &p : pars)
+            breakParagraph(lines, p, df->font, df->metrics, device, boxWidth, element.wordWrap);
+        const double spacing = df->metrics.lineSpacing() / pxPerMmY;
+        const double height = df->metrics.height() / pxPerMmY;
+        if (element.autoStretch)
+            box.setHeight(
+                std::max(element.box.height(), lines.isEmpty() ? 0.0 : (lines.size() - 1) * spacing + height));
+        else if (element.autoSize && !element.wordWrap)
+            box.setHeight(lines.isEmpty() ? element.box.height() : (lines.size() - 1) * spacing + height);
+        // Lines that do not fit the box are not printed; the first always is.
+        shown = 0;
+        double widest = 0.0;
+        for (int i = 0; i < lines.size(); ++i) {
+            if (i > 0 && i * spacing + height > box.height() + kEpsilon)
+                break;
+            widest = std::max(widest, lines.at(i).width);
+            ++shown;
+        }
+        const double points = m.font.pointSizeF();
+        if (widest <= boxWidth + 0.01 || points <= Report::kSmallestPointSize + 1e-9 || attempt >= 8)
+            break;
+        // Slightly under the proportional size, in hundredths of a point.
+        const double fitting = std::floor(points * boxWidth / widest * 100.0 - 0.5) / 100.0;
+        m.font.setPointSizeF(std::clamp(fitting, Report::kSmallestPointSize, points - 0.01));
+    }
 
+    const QFontMetricsF &metrics = df->metrics;
     const double spacing = metrics.lineSpacing() / pxPerMmY;
     const double height = metrics.height() / pxPerMmY;
     const double ascent = metrics.ascent() / pxPerMmY;
-    const double textHeight = lines.isEmpty() ? 0.0 : (lines.size() - 1) * spacing + height;
-    if (element.autoStretch)
-        box.setHeight(std::max(element.box.height(), textHeight));
-    else if (element.autoSize && !element.wordWrap)
-        box.setHeight(textHeight > 0.0 ? textHeight : element.box.height());
-
-    for (int i = 0; i < lines.size(); ++i) {
-        // Lines that do not fit the box are not printed; the first always is.
-        if (i > 0 && i * spacing + height > box.height() + kEpsilon)
-            break;
-        const Line &line = lines.at(i);
+    // A smaller font keeps the baseline of the element's own font, beside
+    // its neighbours, while its lines stay inside the box.
+    double top = box.top() + ascent;
+    if (shown > 0 && !(m.font == element.font)) {
+        const double lower = ownMetrics.ascent() / pxPerMmY - ascent;
+        const double room = box.bottom() - (box.top() + (shown - 1) * spacing + height);
+        top += std::clamp(std::min(lower, room), 0.0, std::max(0.0, lower));
+    }
+    for (int i = 0; i < shown; ++i) {
+        Line line = lines.at(i);
+        // Still wider at the smallest size: cut, with a mark where it is cut.
+        if (line.width > boxWidth + 0.01) {
+            line.text = metrics.elidedText(line.text, Qt::ElideRight, boxWidth);
+            if (line.text.isEmpty())
+                line.text = QString(QChar(0x2026));
+            line.width = metrics.horizontalAdvance(line.text);
+        }
         const double width = line.width / pxPerMmX;
         double x = box.left();
         if (element.alignment & Qt::AlignRight)
             x = box.right() - width;
         else if (element.alignment & Qt::AlignHCenter)
             x = box.center().x() - width / 2.0;
-        m.lines.append({line.text, QPointF(x, box.top() + ascent + i * spacing), width});
+        m.lines.append({line.text, QPointF(x, top + i * spacing), width});
     }
     m.box = box;
     return m;
@@ -216,11 +259,13 @@ private:
     QImage m_image;
 };
 
-void paintFrame(QPainter &painter, const QRectF &rect, const Frame &frame, double sx, double sy)
+// A frame in the painter's units, `sx` and `sy` of them to the millimetre,
+// its lines never thinner than `thinnest` of them.
+void paintFrame(QPainter &painter, const QRectF &rect, const Frame &frame, double sx, double sy, double thinnest)
 {
     if (!frame.any())
         return;
-    QPen pen(frame.color, frame.width * (sx + sy) / 2.0);
+    QPen pen(frame.color, std::max(thinnest, frame.width * (sx + sy) / 2.0));
     pen.setCapStyle(Qt::SquareCap);
     pen.setJoinStyle(Qt::MiterJoin);
     painter.setPen(pen);
@@ -323,23 +368,13 @@ Element Report::systemData(const QString &name, const QRectF &box, SystemData da
     return e;
 }
 
-void Report::clear()
-{
-    m_laidOut = false;
-    m_pages.clear();
-    m_fieldSlots.clear();
-    m_text.clear();
-    m_textStart.clear();
-    m_records = 0;
-}
-
 QString Report::recordText(int record, int fieldSlot) const
 {
     if (record < 0 || fieldSlot < 0)
         return {};
-    const qsizetype i = qsizetype(record) * m_fieldSlots.size() + fieldSlot;
-    const qsizetype from = m_textStart[size_t(i)];
-    return m_text.mid(from, m_textStart[size_t(i) + 1] - from);
+    const qsizetype i = qsizetype(record) * m_layout.fieldSlots.size() + fieldSlot;
+    const qsizetype from = m_layout.textStart[size_t(i)];
+    return m_layout.text.mid(from, m_layout.textStart[size_t(i) + 1] - from);
 }
 
 QString Report::elementText(const Element &element, int record, int page) const
@@ -348,7 +383,7 @@ QString Report::elementText(const Element &element, int record, int page) const
     case ElementKind::Label:
         return element.text;
     case ElementKind::DataField:
-        return recordText(record, int(m_fieldSlots.indexOf(element.field)));
+        return recordText(record, int(m_layout.fieldSlots.indexOf(element.field)));
     case ElementKind::SystemData:
         return element.text + (element.data == SystemData::ReportTitle ? m_title : QString::number(page));
     }
@@ -366,7 +401,7 @@ double Report::bandHeight(const Band &band, int record) const
     for (const Element &e : band.elements) {
         if (!e.autoStretch)
             continue;
-        const Measured m = measure(e, elementText(e, record, 0), bandWidth(band), referenceDevice());
+        const Measured m = measure(e, elementText(e, record, 0), bandWidth(band));
         height = std::max(height, band.height + (m.box.bottom() - e.box.bottom()));
     }
     return height;
@@ -374,14 +409,17 @@ double Report::bandHeight(const Band &band, int record) const
 
 void Report::layOut()
 {
-    clear();
+    // Laid out afresh; the pages before come back if the walk fails.
+    Layout before = std::exchange(m_layout, Layout{});
+    Layout &laid = m_layout;
+    laid.paper = m_page;
     for (const Band &b : std::as_const(m_bands)) {
         for (const Element &e : b.elements) {
-            if (e.kind == ElementKind::DataField && !m_fieldSlots.contains(e.field))
-                m_fieldSlots.append(e.field);
+            if (e.kind == ElementKind::DataField && !laid.fieldSlots.contains(e.field))
+                laid.fieldSlots.append(e.field);
         }
     }
-    m_textStart.push_back(0);
+    laid.textStart.push_back(0);
 
     auto bandOf = [this](BandType type) {
         for (int i = 0; i < m_bands.size(); ++i) {
@@ -397,23 +435,23 @@ void Report::layOut()
 
     try {
         if (m_source)
-            m_source->setFields(m_fieldSlots);
+            m_source->setFields(laid.fieldSlots);
         WalkGuard walk(m_source);
         const bool any = m_source ? m_source->first() : true;
         if (!any && !m_printIfEmpty) {
             walk.finish();
-            m_laidOut = true;
+            laid.laidOut = true;
             return;
         }
         // Keeps the current record's field texts; its number.
-        auto capture = [this]() {
+        auto capture = [this, &laid]() {
             if (!m_source)
                 return -1;
-            for (int field = 0; field < m_fieldSlots.size(); ++field) {
-                m_text += m_source->fieldText(field);
-                m_textStart.push_back(m_text.size());
+            for (int field = 0; field < laid.fieldSlots.size(); ++field) {
+                laid.text += m_source->fieldText(field);
+                laid.textStart.push_back(laid.text.size());
             }
-            return m_records++;
+            return laid.records++;
         };
         const double pageHeight = m_page.pageHeight();
         const double footerHeight = footer >= 0 ? m_bands.at(footer).height : 0.0;
@@ -421,13 +459,13 @@ void Report::layOut()
         double y = 0.0;
         auto place = [&](int band, int record) {
             const double h = bandHeight(m_bands.at(band), record);
-            m_pages.back().bands.push_back({band, record, y, h});
+            laid.pages.back().bands.push_back({band, record, y, h});
             y += h;
         };
         auto startPage = [&](int record) {
-            m_pages.emplace_back();
+            laid.pages.emplace_back();
             y = m_page.topMargin;
-            if (title >= 0 && m_pages.size() == 1)
+            if (title >= 0 && laid.pages.size() == 1)
                 place(title, record);
             if (header >= 0)
                 place(header, record);
@@ -450,7 +488,7 @@ void Report::layOut()
                     startPage(current);
                     detailsOnPage = false;
                 }
-                m_pages.back().bands.push_back({detail, current, y, h});
+                laid.pages.back().bands.push_back({detail, current, y, h});
                 y += h;
                 detailsOnPage = true;
                 if (!m_source || !m_source->next())
@@ -461,17 +499,16 @@ void Report::layOut()
         endPage(current, true);
         walk.finish();
     } catch (...) {
-        clear();
+        m_layout = std::move(before);
         throw;
     }
-    m_laidOut = true;
+    laid.laidOut = true;
 }
 
-void Report::placeBand(QList<PlacedElement> &out, const BandInstance &instance, int page,
-                       const QPaintDevice *metrics) const
+void Report::placeBand(QList<PlacedElement> &out, const BandInstance &instance, int page) const
 {
     const Band &band = m_bands.at(instance.band);
-    const double left = m_page.leftMargin;
+    const double left = m_layout.paper.leftMargin;
     const double width = bandWidth(band);
 
     PlacedElement b;
@@ -489,12 +526,12 @@ void Report::placeBand(QList<PlacedElement> &out, const BandInstance &instance, 
         p.name = e.name;
         p.band = band.name;
         p.text = elementText(e, instance.record, page);
-        const Measured m = measure(e, p.text, width, metrics);
+        const Measured m = measure(e, p.text, width);
         p.rect = m.box.translated(left, instance.top);
         p.lines = m.lines;
         for (PlacedLine &line : p.lines)
             line.origin += QPointF(left, instance.top);
-        p.font = e.font;
+        p.font = m.font;
         p.color = e.color;
         p.background = e.background;
         p.alignment = e.alignment;
@@ -503,25 +540,32 @@ void Report::placeBand(QList<PlacedElement> &out, const BandInstance &instance, 
     }
 }
 
-QList<PlacedElement> Report::pageLayout(int page, const QPaintDevice *metrics) const
+QList<PlacedElement> Report::pageLayout(int page) const
 {
     QList<PlacedElement> out;
     if (page < 1 || page > pageCount())
         return out;
-    if (!metrics)
-        metrics = referenceDevice();
-    for (const BandInstance &instance : m_pages[size_t(page - 1)].bands)
-        placeBand(out, instance, page, metrics);
+    for (const BandInstance &instance : m_layout.pages[size_t(page - 1)].bands)
+        placeBand(out, instance, page);
     return out;
 }
 
-void Report::paintPage(QPainter &painter, int page) const
+void Report::paintPage(QPainter &painter, int page, double dotsPerInch) const
 {
     const QPaintDevice *device = painter.device();
-    const double sx = device->logicalDpiX() / kMmPerInch;
-    const double sy = device->logicalDpiY() / kMmPerInch;
-    const QList<PlacedElement> placed = pageLayout(page, device);
+    const double dpiX = dotsPerInch > 0.0 ? dotsPerInch : device->logicalDpiX();
+    const double dpiY = dotsPerInch > 0.0 ? dotsPerInch : device->logicalDpiY();
+    const QList<PlacedElement> placed = pageLayout(page);
     painter.save();
+    // The page is painted in the reference device's pixels, where it was
+    // measured, scaled down (or up) to the device's.
+    painter.scale(dpiX / kReferenceDpi, dpiY / kReferenceDpi);
+    const double unit = kReferenceDpi / kMmPerInch;
+    const double onePixel = kReferenceDpi / std::min(dpiX, dpiY);
+    // The painter sizes a font in points for its device's resolution; the
+    // points are scaled so that the font has the size it was measured in,
+    // in the reference's pixels.
+    const double pointScale = kReferenceDpi / device->logicalDpiY();
     // The paper is white: white needs no painting, on a band or on white.
     QColor under = Qt::white;
     QFont font;
@@ -529,25 +573,27 @@ void Report::paintPage(QPainter &painter, int page) const
     for (const PlacedElement &p : placed) {
         if (p.kind == PlacedElement::Kind::Band)
             under = paintsSomething(p.background) ? p.background : QColor(Qt::white);
-        const QRectF r(p.rect.left() * sx, p.rect.top() * sy, p.rect.width() * sx, p.rect.height() * sy);
+        const QRectF r(p.rect.left() * unit, p.rect.top() * unit, p.rect.width() * unit, p.rect.height() * unit);
         if (p.kind == PlacedElement::Kind::Band) {
             if (under != Qt::white)
                 painter.fillRect(r, under);
         } else if (paintsSomething(p.background) && p.background != under) {
             painter.fillRect(r, p.background);
         }
-        paintFrame(painter, p.rect, p.frame, sx, sy);
+        paintFrame(painter, p.rect, p.frame, unit, unit, onePixel);
         if (p.lines.isEmpty())
             continue;
         if (!fontSet || !(font == p.font)) {
             font = p.font;
             fontSet = true;
-            painter.setFont(deviceFont(p.font, device).font);
+            QFont scaled = p.font;
+            scaled.setPointSizeF(p.font.pointSizeF() * pointScale);
+            painter.setFont(scaled);
         }
         painter.setPen(p.color);
         for (const PlacedLine &line : p.lines) {
             if (!line.text.isEmpty())
-                painter.drawText(QPointF(line.origin.x() * sx, line.origin.y() * sy), line.text);
+                painter.drawText(QPointF(line.origin.x() * unit, line.origin.y() * unit), line.text);
         }
     }
     painter.restore();
@@ -570,8 +616,9 @@ void Report::render(QPagedPaintDevice &device, const QList<int> &pages,
 
     if (auto *printer = dynamic_cast<QPrinter *>(&device))
         printer->setFullPage(true);
-    const QPageSize size(QSizeF(m_page.width, m_page.height), QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
-    const QPageLayout layout(size, m_page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+    const PageSetup &paper = m_layout.paper;
+    const QPageSize size(QSizeF(paper.width, paper.height), QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
+    const QPageLayout layout(size, paper.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                              QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
     if (!device.setPageLayout(layout)) {
         device.setPageSize(size);

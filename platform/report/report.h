@@ -130,7 +130,7 @@ struct PlacedElement
     QRectF rect; // the band, or the element's box
     QString text; // the whole text of an element
     QList<PlacedLine> lines; // the lines shown inside the box
-    QFont font;
+    QFont font; // the element's font, smaller when a word did not fit its box
     QColor color;
     QColor background; // invalid: none
     Qt::Alignment alignment;
@@ -187,18 +187,28 @@ public:
 
     // Walks the source from its first record to its last and breaks the bands
     // into pages; what the source holds afterwards no longer matters. Throws
-    // orv::Error (the source's errors); the pages are then empty.
+    // orv::Error (the source's errors); the pages laid out before then stay
+    // as they were.
     void layOut();
-    bool isLaidOut() const { return m_laidOut; }
-    int pageCount() const { return int(m_pages.size()); }
-    int recordCount() const { return m_records; }
+    bool isLaidOut() const { return m_layout.laidOut; }
+    int pageCount() const { return int(m_layout.pages.size()); }
+    int recordCount() const { return m_layout.records; }
+    // The paper the pages were laid out on (the template's until then).
+    const PageSetup &laidOutPage() const { return m_layout.laidOut ? m_layout.paper : m_page; }
 
-    // The page as it is painted, placed with the font metrics of a device
-    // (nullptr: a 1200 dpi printer); pages count from 1.
-    QList<PlacedElement> pageLayout(int page, const QPaintDevice *metrics = nullptr) const;
+    // The page as it is painted; pages count from 1. Its lines are broken
+    // once, with the font measures of a 1200 dpi printer, whatever it is
+    // painted on: the preview at any zoom shows the words that print.
+    //
+    // A word wider than its box is shown whole in a smaller font, down to
+    // 5 pt; narrower boxes show as much of it as fits, ending in "…". Other
+    // texts break between words, and the lines below the box are left out.
+    QList<PlacedElement> pageLayout(int page) const;
 
-    // Paints a page with the painter's origin at the paper's top left corner.
-    void paintPage(QPainter &painter, int page) const;
+    // Paints a page with the painter's origin at the paper's top left
+    // corner, at `dotsPerInch` pixels of the device to the inch (0: the
+    // device's own resolution). The page is scaled, not laid out again.
+    void paintPage(QPainter &painter, int page, double dotsPerInch = 0.0) const;
 
     // Paints the pages (from 1; empty: all) on a paged device, one to a sheet,
     // set up for this report's paper without margins of its own. `progress`
@@ -221,8 +231,11 @@ public:
     // printer: nothing happens (false). Throws orv::Error.
     bool print(QWidget *parent = nullptr);
 
-    // A 1200 dpi device for measuring text as a printer would.
+    // The 1200 dpi device that every text is measured on, as a printer would.
     static const QPaintDevice *referenceDevice();
+    static constexpr double kReferenceDpi = 1200.0;
+    // The smallest font a word is shrunk to, in points.
+    static constexpr double kSmallestPointSize = 5.0;
 
 private:
     struct BandInstance
@@ -237,13 +250,26 @@ private:
         std::vector<BandInstance> bands;
     };
 
+    // The pages and the texts they show: replaced whole by a layout that
+    // succeeds, kept by one that fails.
+    struct Layout
+    {
+        bool laidOut = false;
+        PageSetup paper;
+        std::vector<Page> pages;
+        // The texts of the data fields, record by record: record r's field
+        // slot f runs from textStart[r * fields + f] to the next start.
+        QStringList fieldSlots;
+        QString text;
+        std::vector<qsizetype> textStart;
+        int records = 0;
+    };
+
     double bandHeight(const Band &band, int record) const;
     double bandWidth(const Band &band) const;
     QString elementText(const Element &element, int record, int page) const;
     QString recordText(int record, int fieldSlot) const;
-    void placeBand(QList<PlacedElement> &out, const BandInstance &instance, int page,
-                   const QPaintDevice *metrics) const;
-    void clear();
+    void placeBand(QList<PlacedElement> &out, const BandInstance &instance, int page) const;
 
     QPointer<PreviewWindow> m_previewWindow;
     QString m_title;
@@ -255,14 +281,7 @@ private:
     QList<Band> m_bands;
     ReportSource *m_source = nullptr;
 
-    bool m_laidOut = false;
-    std::vector<Page> m_pages;
-    // The texts of the data fields, record by record: record r's field slot f
-    // runs from m_textStart[r * fields + f] to the next start.
-    QStringList m_fieldSlots;
-    QString m_text;
-    std::vector<qsizetype> m_textStart;
-    int m_records = 0;
+    Layout m_layout;
 };
 
 } // namespace orv::report

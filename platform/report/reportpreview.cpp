@@ -34,7 +34,9 @@ const double kZooms[] = {0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0};
 } // namespace
 
 // The page on its desk: painted from an image of the page at the zoom,
-// made when the page or the zoom changes.
+// made when the page or the zoom changes. It has the keyboard while the
+// preview is open: the page keys page, + and - zoom, and the arrow keys
+// scroll (they go on to the scroll area).
 class PageView : public QWidget
 {
 public:
@@ -44,21 +46,27 @@ public:
         setObjectName(QStringLiteral("PageView"));
         setAutoFillBackground(false);
         setAttribute(Qt::WA_OpaquePaintEvent);
+        setFocusPolicy(Qt::StrongFocus);
+        setAccessibleName(QStringLiteral("Side"));
     }
 
     void invalidate()
     {
         m_image = QImage();
+        // No page, no sheet: the desk is left empty, with nothing to scroll.
+        const bool sheet = m_window.currentPage() > 0;
         const QSizeF paper = paperPixels();
-        setFixedSize(
-            QSize(int(std::ceil(paper.width())) + 2 * kDeskMargin, int(std::ceil(paper.height())) + 2 * kDeskMargin));
+        setFixedSize(sheet ? QSize(int(std::ceil(paper.width())) + 2 * kDeskMargin,
+                                   int(std::ceil(paper.height())) + 2 * kDeskMargin)
+                           : QSize(0, 0));
+        setVisible(sheet);
         update();
     }
 
     // The paper's size in screen pixels at the window's zoom.
     QSizeF paperPixels() const
     {
-        const PageSetup &page = m_window.report().page();
+        const PageSetup &page = m_window.report().laidOutPage();
         const double dpi = screenDpi() * m_window.zoom();
         return {page.pageWidth() * dpi / kMmPerInch, page.pageHeight() * dpi / kMmPerInch};
     }
@@ -66,10 +74,16 @@ public:
     double screenDpi() const { return logicalDpiX() > 0 ? logicalDpiX() : 96.0; }
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (!m_window.pageKey(event))
+            QWidget::keyPressEvent(event);
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(rect(), QColor(128, 128, 128));
+        p.fillRect(rect(), palette().color(QPalette::Dark)); // the desk around the sheet
         const int page = m_window.currentPage();
         if (page < 1)
             return;
@@ -133,6 +147,8 @@ PreviewWindow::PreviewWindow(Report &report, QWidget *parent)
     bar->addSeparator();
     add("Close", QStringLiteral("Luk"), QStyle::SP_DialogCloseButton, &QWidget::close);
     connect(m_zoomBox, &QComboBox::activated, this, &PreviewWindow::chooseZoom);
+    // The keys go back to the page once a zoom is chosen.
+    connect(m_zoomBox, &QComboBox::activated, this, [this] { m_view->setFocus(Qt::OtherFocusReason); });
 
     m_view = new PageView(*this);
     m_scroll = new QScrollArea(this);
@@ -151,6 +167,9 @@ PreviewWindow::PreviewWindow(Report &report, QWidget *parent)
     m_page = m_report.pageCount() > 0 ? 1 : 0;
     m_view->invalidate();
     updateControls();
+    // The keyboard starts on the page, not in the zoom box.
+    m_view->setFocus(Qt::OtherFocusReason);
+    setFocusProxy(m_view);
 }
 
 PreviewWindow::~PreviewWindow() = default;
@@ -231,7 +250,7 @@ void PreviewWindow::applyFit()
     const Fit fit = m_fit;
     const QSize area = m_scroll->viewport()->size() - QSize(2 * kDeskMargin, 2 * kDeskMargin);
     const double dpi = m_view->screenDpi();
-    const PageSetup &page = m_report.page();
+    const PageSetup &page = m_report.laidOutPage();
     const double zx = area.width() / (page.pageWidth() * dpi / kMmPerInch);
     const double zy = area.height() / (page.pageHeight() * dpi / kMmPerInch);
     const double z = fit == Fit::Width ? zx - 0.02 : std::min(zx, zy);
@@ -272,7 +291,7 @@ void PreviewWindow::refresh()
 QImage PreviewWindow::pageImage(int page, double zoom) const
 {
     const double dpi = m_view->screenDpi() * zoom;
-    const PageSetup &setup = m_report.page();
+    const PageSetup &setup = m_report.laidOutPage();
     const qreal ratio = devicePixelRatioF();
     QImage image(QSize(int(std::ceil(setup.pageWidth() * dpi / kMmPerInch * ratio)),
                        int(std::ceil(setup.pageHeight() * dpi / kMmPerInch * ratio))),
@@ -284,7 +303,8 @@ QImage PreviewWindow::pageImage(int page, double zoom) const
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    m_report.paintPage(p, page);
+    // At the zoom's exact resolution: the image's own is rounded to whole dots.
+    m_report.paintPage(p, page, dpi * ratio);
     p.end();
     image.setDevicePixelRatio(ratio);
     return image;
@@ -327,40 +347,45 @@ void PreviewWindow::closeEvent(QCloseEvent *event)
         emit closed();
 }
 
-void PreviewWindow::keyPressEvent(QKeyEvent *event)
+bool PreviewWindow::pageKey(QKeyEvent *event)
 {
+    const Qt::KeyboardModifiers modifiers
+        = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier | Qt::ControlModifier);
+    if (modifiers != Qt::NoModifier)
+        return false;
     switch (event->key()) {
     case Qt::Key_PageDown:
         nextPage();
-        return;
+        return true;
     case Qt::Key_PageUp:
         priorPage();
-        return;
-    case Qt::Key_Home:
-        if (event->modifiers() & Qt::ControlModifier) {
-            firstPage();
-            return;
-        }
-        break;
+        return true;
+    case Qt::Key_Home: // with Ctrl as without
+        firstPage();
+        return true;
     case Qt::Key_End:
-        if (event->modifiers() & Qt::ControlModifier) {
-            lastPage();
-            return;
-        }
-        break;
+        lastPage();
+        return true;
     case Qt::Key_Plus:
+    case Qt::Key_Equal: // + without Shift on many keyboards
         zoomIn();
-        return;
+        return true;
     case Qt::Key_Minus:
         zoomOut();
-        return;
-    case Qt::Key_Escape:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void PreviewWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
         close();
         return;
-    default:
-        break;
     }
-    QWidget::keyPressEvent(event);
+    if (!pageKey(event))
+        QWidget::keyPressEvent(event);
 }
 
 void PreviewWindow::resizeEvent(QResizeEvent *event)

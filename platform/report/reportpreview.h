@@ -15,7 +15,8 @@ class PageView;
 
 // The print preview of a laid-out report: one page at a time on a grey
 // desk, paged with the tool bar or the page keys, zoomed, and printed through
-// the print dialog. The report is the caller's and must outlive the window.
+// the print dialog. The keyboard is on the page. The report is the caller's
+// and must outlive the window.
 //
 // Closing the window (its "Luk", the close box, Escape) emits closed().
 class PreviewWindow : public QWidget
@@ -55,6 +56,10 @@ public:
     QImage pageImage(int page, double zoom) const;
 
     QAction *action(const QString &name) const;
+
+    // The keys of a document viewer: Page Up and Page Down, Home and End
+    // (with Ctrl as without) page, + and - zoom. False for any other key.
+    bool pageKey(QKeyEvent *event);
 
 signals:
     void closed();
