@@ -142,6 +142,7 @@ void GroupChartView::showFigures(const GroupedFigures &figures, ChartKind kind, 
         auto *set = new QBarSet(valueTitle);
         set->setColor(colour(0, false));
         set->setBorderColor(colour(0, false));
+        set->setLabelColor(Qt::black); // beside the bar, on the chart's white
         for (int i = 0; i < n; ++i)
             set->append(double(figures.groups.at(groupAt(i)).value));
         // The gathered rest stands apart in grey.
