@@ -206,6 +206,9 @@ void TForm1::buildMenu()
     item(Filer1, Importer1, "Importer1", QStringLiteral("Importér…"));
     item(Filer1, Eksporter1, "Eksporter1", QStringLiteral("Eksportér oversigten til CSV…"));
     item(Filer1, Sikkerhedskopi1, "Sikkerhedskopi1", QStringLiteral("Sikkerhedskopiér nu…"));
+    N3 = Filer1->addSeparator();
+    N3->setObjectName(QStringLiteral("N3"));
+    item(Filer1, Statistik1, "Statistik1", QStringLiteral("Statistik…"));
 
     Sprog1 = menu(nullptr, "Sprog1", QStringLiteral("Sprog/Language/Sprache"));
     item(Sprog1, Dansk, "Dansk", QStringLiteral("Dansk"));
@@ -333,6 +336,7 @@ void TForm1::connectHandlers()
     connect(Importer1, &QAction::triggered, this, &TForm1::Importer1Click);
     connect(Eksporter1, &QAction::triggered, this, &TForm1::Eksporter1Click);
     connect(Sikkerhedskopi1, &QAction::triggered, this, &TForm1::Sikkerhedskopi1Click);
+    connect(Statistik1, &QAction::triggered, this, &TForm1::Statistik1Click);
     connect(Afslut1, &QAction::triggered, this, &TForm1::Exit1Click);
     connect(Dansk, &QAction::triggered, this, &TForm1::DanskClick);
     connect(English, &QAction::triggered, this, &TForm1::EnglishClick);

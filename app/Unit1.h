@@ -17,6 +17,7 @@ class QWidget;
 class TAboutBox;
 class TDM;
 class TFormResizer;
+class TStatistikForm;
 
 namespace orv::transfer {
 struct ImportReport;
@@ -86,6 +87,9 @@ public:
     QAction *Importer1 = nullptr;
     QAction *Eksporter1 = nullptr;
     QAction *Sikkerhedskopi1 = nullptr;
+    // The statistics window, after those (Unit1_statistik.cpp)
+    QAction *N3 = nullptr;
+    QAction *Statistik1 = nullptr;
     QMenu *Sprog1 = nullptr;
     QAction *Dansk = nullptr;
     QAction *English = nullptr;
@@ -305,6 +309,14 @@ public:
     // folder, unless today's is there; the newest 14 kept.
     void keepDailyBackup();
 
+    // The statistics window (Unit1_statistik.cpp): opened by "Statistik…",
+    // brought to the front by a second request.
+    void Statistik1Click();
+    TStatistikForm *statistikForm() const { return m_statistik; }
+    // Sets the overview to the coins whose `field` equals `value` and shows
+    // the overview tab, as the selections of "Selektering" do.
+    void showOverviewSelection(const QString &field, const QString &value);
+
     // --- Helpers for the handlers -------------------------------------------
 
     // Makes a tab the active page from the program. Unlike a tab change by the
@@ -402,6 +414,7 @@ private:
     void clearPicture(const QString &field);
 
     TDM *m_dm = nullptr;
+    TStatistikForm *m_statistik = nullptr;
     bool m_selectingInCode = false;
     QSize m_pendingOuter;
     bool m_frameWaitOver = false;

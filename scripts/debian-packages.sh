@@ -5,6 +5,7 @@
 PACKAGES=(
     build-essential cmake
     qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libgl1-mesa-dev
+    qt6-charts-dev qt6-svg-dev  # the statistics window's charts and their SVG files
     libsqlite3-dev libbenchmark-dev zlib1g-dev
     clang libclang-rt-14-dev  # the sanitizer build and the fuzz targets of .ci/run
     fonts-liberation2

@@ -8,6 +8,7 @@
 #include "app/Unit1.h"
 #include "app/paradoxstart.h"
 #include "app/startup.h"
+#include "app/statistik.h"
 #include "platform/controls/dbedit.h"
 #include "platform/controls/dbgrid.h"
 #include "platform/controls/dbnavigator.h"
@@ -67,11 +68,12 @@ QStringList sameWords(int language)
                 "Legering2.Caption", "Information1.Caption",   "RegentIndexBtn.Hint",  "LegeringIndexBtn.Hint",
                 "Label6.Caption",    "DBGrid1.Columns",        "SpeedButton5.Caption", "SpeedButton5.Hint",
                 "Label8.Caption",    "Label2.Caption",         "Label3.Caption",       "Label22.Caption",
-                "Label19.Caption",   "Label20.Caption",        "DBGrid4.Columns",      "DBGrid5.Columns"};
+                "Label19.Caption",   "Label20.Caption",        "DBGrid4.Columns",      "DBGrid5.Columns",
+                "Statistik1.Caption"};
     case 3:
         return {"Land.Caption",         "Regent2.Caption",   "Information1.Caption", "DBGrid1.Columns",
                 "SpeedButton5.Caption", "SpeedButton5.Hint", "Label2.Caption",       "Label22.Caption",
-                "Label19.Caption",      "DBGrid4.Columns"};
+                "Label19.Caption",      "DBGrid4.Columns",   "Statistik1.Caption"};
     }
     return {};
 }
@@ -195,7 +197,7 @@ private slots:
         QVERIFY(!text.contains(QChar(0xC3)) && !text.contains(QChar(0xC2)));
 
         const orv::lang::LanguageFile file = orv::lang::LanguageFile::fromBytes(bytes);
-        QCOMPARE(file.sectionNames(), QStringList({"General Settings", "Form1", "Paradox", "Transfer"}));
+        QCOMPARE(file.sectionNames(), QStringList({"General Settings", "Form1", "Statistik", "Paradox", "Transfer"}));
         const orv::lang::GeneralSettings general = orv::lang::GeneralSettings::read(file);
         QCOMPARE(general.biDiMode, 0);
         QCOMPARE(general.fontCharSet, int(orv::lang::ANSI_CHARSET));
@@ -364,6 +366,33 @@ private slots:
             QCOMPARE(places, danishPlaces);
             QCOMPARE(programText(key, language), text); // read from the working folder
         }
+    }
+
+    // The texts of the statistics window: exactly the window's keys, each a
+    // text with the same places for values as the Danish one, and the window
+    // shows them when the language is active.
+    void statistikTexts_data() { addFileRows(); }
+    void statistikTexts()
+    {
+        QFETCH(int, language);
+        const orv::lang::LanguageFile file = fileOf(language);
+        QStringList keys;
+        for (const orv::lang::LanguageEntry &entry : file.entries("Statistik"))
+            keys << entry.key;
+        QCOMPARE(keys, TStatistikForm::textKeys());
+        static const QRegularExpression place("%\\d");
+        for (const QString &key : keys) {
+            const QString text = orv::lang::decodeLanguageValue(file.value("Statistik", key));
+            const QString danish = TStatistikForm::danishText(key.toLatin1().constData());
+            QVERIFY2(!text.trimmed().isEmpty(), qPrintable(key));
+            QStringList places, danishPlaces;
+            for (const auto &m : place.globalMatch(text))
+                places << m.captured();
+            for (const auto &m : place.globalMatch(danish))
+                danishPlaces << m.captured();
+            QCOMPARE(places, danishPlaces);
+        }
+        QVERIFY(!orv::lang::decodeLanguageValue(file.value(kSection, "Statistik1.Caption")).isEmpty());
     }
 
     // After a change of language every menu item has its own accelerator in

@@ -628,11 +628,12 @@ private slots:
                                          : (a->menu() ? a->menu()->objectName() : a->objectName()) + "=" + a->text());
             return out;
         };
-        // The design's items, then the import, export and backup commands.
+        // The design's items, then the import, export and backup commands, then
+        // the statistics window.
         QCOMPARE(items(m_form->Filer1),
                  QStringList({"Udskrivning1=&Udskrivning", "Dataplacering1=&Dataplacering", "-N1", "Exit1=&Afslut",
                               "-N2", "Importer1=&Importér…", "Eksporter1=&Eksportér oversigten til CSV…",
-                              "Sikkerhedskopi1=&Sikkerhedskopiér nu…"}));
+                              "Sikkerhedskopi1=&Sikkerhedskopiér nu…", "-N3", "Statistik1=S&tatistik…"}));
         QCOMPARE(m_form->Udskrivning1->menuAction()->menu(), m_form->Udskrivning1);
         QCOMPARE(items(m_form->Udskrivning1), QStringList({"Orvintaen1=&Orvintaen"}));
         QCOMPARE(items(m_form->Sprog1), QStringList({"Dansk=&Dansk", "English=&English", "Norsk=&Norsk",

@@ -1017,10 +1017,7 @@ private slots:
         open();
         sqlite3 *other = nullptr;
         QCOMPARE(sqlite3_open(QDir(m_fx->folder()).filePath("MontReg.DB").toUtf8().constData(), &other), SQLITE_OK);
-        const auto danish = [](void *, int aLength, const void *a, int bLength, const void *b) {
-            return orv::db::danishCompare(static_cast<const char *>(a), aLength, static_cast<const char *>(b), bLength);
-        };
-        sqlite3_create_collation_v2(other, "DANISH", SQLITE_UTF8, nullptr, danish, nullptr);
+        orv::db::registerDanishCollation(other);
         struct Seen
         {
             int pages = 0;

@@ -198,6 +198,18 @@ shoot_language() { # help folder, language index
     shot_menus menu-help
     close_menus
 
+    say "$folder: statistics"
+    # "Statistik…" is the last item of the first menu.
+    open_menu 0
+    keys Up Return
+    sleep 2
+    local stats
+    stats=$(xdotool getactivewindow)
+    [ "$stats" != "$WIN" ] || die "the statistics window did not appear"
+    xdotool mousemove 2 2
+    sleep 0.5
+    import -window "$stats" -frame -resize "${WIDTH}x" "$OUT/statistics.png"
+
     stop_all
 }
 

@@ -178,6 +178,12 @@ public:
     void setFiltered(bool on);
     bool filtered() const { return m_filtered; }
 
+    // The condition on the rows this cursor shows (its master link and its
+    // filter) as an SQL WHERE clause with ? for the values it appends to
+    // `binds`; empty when it shows every row. For queries of its own over
+    // the same rows, such as counts per group.
+    QString rowsCondition(QVariantList &binds) const { return whereClause(binds); }
+
     void setIndexName(const QString &indexName);
     QString indexName() const { return m_indexName; }
     void setIndexFieldNames(const QString &fields);

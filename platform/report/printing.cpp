@@ -132,6 +132,11 @@ void printPages(Report &report, QPrinter &printer, QWidget *parent, int currentP
 
 } // namespace
 
+bool choosePrinter(QPrinter &printer, int pageCount, QWidget *parent)
+{
+    return target().choosePrinter(printer, pageCount, parent);
+}
+
 void setPrintTarget(PrintTarget *target)
 {
     g_target = target;

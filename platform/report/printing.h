@@ -38,6 +38,10 @@ void setPrintTarget(PrintTarget *target);
 void setErrorReporter(std::function<void(const Error &)> reporter);
 void reportError(const Error &error);
 
+// The print dialog that reports print through, for any other printing: a
+// printer chosen for `pageCount` pages, false when cancelled.
+bool choosePrinter(QPrinter &printer, int pageCount, QWidget *parent = nullptr);
+
 // Prints straight to the default printer, without a dialog: lays the report
 // out again and prints every page once. No printer: nothing happens and false
 // is returned. Throws orv::Error for errors of the source or the printer.

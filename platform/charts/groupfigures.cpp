@@ -1,0 +1,287 @@
+#include "platform/charts/groupfigures.h"
+
+#include "platform/db/danishcollation.h"
+#include "platform/db/error.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <memory>
+#include <numeric>
+
+namespace orv::charts {
+
+namespace {
+
+QString columnText(sqlite3_stmt *stmt, int col)
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, col));
+    return text ? QString::fromUtf8(text, sqlite3_column_bytes(stmt, col)) : QString();
+}
+
+bool isBlank(const QString &text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
+}
+
+QString normalised(const QString &text)
+{
+    return isBlank(text) ? QString() : text;
+}
+
+// Biggest first, ties in Danish order of the label.
+bool bigger(qint64 aValue, const QString &aLabel, qint64 bValue, const QString &bLabel)
+{
+    if (aValue != bValue)
+        return aValue > bValue;
+    return db::danishCompare(aLabel, bLabel) < 0;
+}
+
+} // namespace
+
+QString groupSql(const GroupQuery &query)
+{
+    QStringList columns = query.keys;
+    if (!query.stack.isEmpty())
+        columns << query.stack;
+    const QString figure
+        = query.sum.isEmpty() ? QStringLiteral("COUNT(*)") : QStringLiteral("COALESCE(SUM(%1), 0)").arg(query.sum);
+    const QString list = columns.join(QStringLiteral(", "));
+    // One column counted by rows is read from its index alone. Anything more
+    // needs the rows themselves, and one pass over the table and a sort of
+    // the groups cost less than walking an index in group order and reading
+    // every row from there: a unary plus keeps the planner off that index
+    // (it may still use one for the condition).
+    QString grouping = list;
+    if (columns.size() > 1 || !query.sum.isEmpty()) {
+        QStringList terms;
+        for (const QString &c : columns)
+            terms << QStringLiteral("+(%1)").arg(c);
+        grouping = terms.join(QStringLiteral(", "));
+    }
+    return QStringLiteral("SELECT %1, %2 FROM \"%3\"%4 GROUP BY %5")
+        .arg(list, figure, query.table, query.where, grouping);
+}
+
+sqlite3 *openForGrouping(const QString &file)
+{
+    const QString shown = QDir::toNativeSeparators(file);
+    const QFileInfo info(file);
+    if (!info.isFile())
+        throw Error(QStringLiteral("Table does not exist. File: %1").arg(shown));
+    sqlite3 *db = nullptr;
+    // Read and write, never create: a reader of a file in write-ahead-log
+    // mode may need to set up its shared memory.
+    const int rc = sqlite3_open_v2(info.absoluteFilePath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
+        sqlite3_close_v2(db);
+        throw Error(QStringLiteral("Cannot open the table file %1: %2").arg(shown, message));
+    }
+    sqlite3_busy_timeout(db, 2000);
+    db::registerDanishCollation(db);
+    return db;
+}
+
+QList<GroupRow> runGroupQuery(sqlite3 *db, const GroupQuery &query)
+{
+    const QByteArray sql = groupSql(query).toUtf8();
+    sqlite3_stmt *raw = nullptr;
+    auto fail = [&](const char *what) {
+        throw Error(
+            QStringLiteral("Cannot %1 the groups of %2: %3")
+                .arg(QLatin1String(what), QDir::toNativeSeparators(query.file), QString::fromUtf8(sqlite3_errmsg(db))));
+    };
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK)
+        fail("count");
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> stmt(raw, sqlite3_finalize);
+    for (int i = 0; i < query.binds.size(); ++i) {
+        const QVariant &v = query.binds.at(i);
+        if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+            sqlite3_bind_int64(raw, i + 1, v.toLongLong());
+        else {
+            const QByteArray text = v.toString().toUtf8();
+            sqlite3_bind_text(raw, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        }
+    }
+    const int keyCount = int(query.keys.size());
+    const bool stacked = !query.stack.isEmpty();
+    const int figureColumn = keyCount + (stacked ? 1 : 0);
+    QList<GroupRow> rows;
+    for (;;) {
+        const int rc = sqlite3_step(raw);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            fail("read");
+        GroupRow row;
+        row.keys.reserve(keyCount);
+        for (int k = 0; k < keyCount; ++k)
+            row.keys << columnText(raw, k);
+        if (stacked)
+            row.stack = columnText(raw, keyCount);
+        row.value = sqlite3_column_int64(raw, figureColumn);
+        rows << std::move(row);
+    }
+    return rows;
+}
+
+QList<GroupRow> runGroupQuery(const GroupQuery &query)
+{
+    const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> db(openForGrouping(query.file), sqlite3_close_v2);
+    return runGroupQuery(db.get(), query);
+}
+
+double GroupedFigures::share(int group) const
+{
+    return total == 0 ? 0.0 : 100.0 * double(groups.at(group).value) / double(total);
+}
+
+GroupedFigures shapeGroups(const QList<GroupRow> &rows, const GroupShape &shape)
+{
+    auto label = [&](const QStringList &keys) {
+        if (shape.label)
+            return shape.label(keys);
+        QStringList parts;
+        for (const QString &k : keys)
+            parts << (k.isEmpty() ? shape.blankLabel : k);
+        return parts.join(QStringLiteral(" – "));
+    };
+    auto stackLabel = [&](const QString &stack) {
+        if (shape.stackLabel)
+            return shape.stackLabel(stack);
+        return stack.isEmpty() ? shape.blankLabel : stack;
+    };
+
+    // Groups and stacks by their blank-merged values.
+    QHash<QStringList, int> groupIndex;
+    QList<Group> all;
+    QHash<QString, int> stackIndex;
+    QList<QPair<QString, qint64>> stacks; // value, total
+    struct Cell
+    {
+        int group;
+        int stack;
+        qint64 value;
+    };
+    QList<Cell> cells;
+    const bool stacked = shape.stacked;
+    GroupedFigures out;
+    for (const GroupRow &row : rows) {
+        QStringList keys;
+        keys.reserve(row.keys.size());
+        for (const QString &k : row.keys)
+            keys << normalised(k);
+        auto it = groupIndex.constFind(keys);
+        int g;
+        if (it == groupIndex.constEnd()) {
+            g = int(all.size());
+            groupIndex.insert(keys, g);
+            all.append(Group{label(keys), keys, 0, {}, false});
+        } else {
+            g = it.value();
+        }
+        all[g].value += row.value;
+        out.total += row.value;
+        if (stacked) {
+            const QString s = normalised(row.stack);
+            auto sit = stackIndex.constFind(s);
+            int si;
+            if (sit == stackIndex.constEnd()) {
+                si = int(stacks.size());
+                stackIndex.insert(s, si);
+                stacks.append({s, 0});
+            } else {
+                si = sit.value();
+            }
+            stacks[si].second += row.value;
+            cells.append({g, si, row.value});
+        }
+    }
+    out.distinct = int(all.size());
+
+    // The order of the groups, and which are shown.
+    QList<int> order(all.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(),
+              [&](int a, int b) { return bigger(all.at(a).value, all.at(a).label, all.at(b).value, all.at(b).label); });
+    const int top = std::max(shape.top, 1);
+    QList<int> shown = order.mid(0, top);
+    const QList<int> gathered = order.mid(top);
+    if (shape.order == GroupOrder::ByName) {
+        auto blank = [&](int g) {
+            const QStringList &keys = all.at(g).keys;
+            return std::all_of(keys.begin(), keys.end(), [](const QString &k) { return k.isEmpty(); });
+        };
+        std::sort(shown.begin(), shown.end(), [&](int a, int b) {
+            if (blank(a) != blank(b))
+                return blank(b);
+            if (shape.numeric && !all.at(a).keys.isEmpty() && !all.at(b).keys.isEmpty()) {
+                const qint64 x = all.at(a).keys.first().toLongLong();
+                const qint64 y = all.at(b).keys.first().toLongLong();
+                if (x != y)
+                    return x < y;
+            }
+            return db::danishCompare(all.at(a).label, all.at(b).label) < 0;
+        });
+    }
+    QHash<int, int> shownAt; // group -> place among those shown; the rest at the end
+    for (int i = 0; i < shown.size(); ++i) {
+        shownAt.insert(shown.at(i), i);
+        out.groups.append(all.at(shown.at(i)));
+    }
+    if (!gathered.isEmpty()) {
+        Group rest{shape.restLabel, {}, 0, {}, true};
+        for (int g : gathered)
+            rest.value += all.at(g).value;
+        out.groups.append(rest);
+    }
+
+    if (stacked) {
+        QList<int> stackOrder(stacks.size());
+        std::iota(stackOrder.begin(), stackOrder.end(), 0);
+        std::sort(stackOrder.begin(), stackOrder.end(), [&](int a, int b) {
+            return bigger(stacks.at(a).second, stackLabel(stacks.at(a).first), stacks.at(b).second,
+                          stackLabel(stacks.at(b).first));
+        });
+        const int topStacks = std::max(shape.topStacks, 1);
+        const bool restStack = stackOrder.size() > topStacks;
+        QHash<int, int> stackAt;
+        for (int i = 0; i < stackOrder.size(); ++i) {
+            const int place = std::min(i, topStacks);
+            stackAt.insert(stackOrder.at(i), place);
+            if (i < topStacks)
+                out.stackLabels << stackLabel(stacks.at(stackOrder.at(i)).first);
+        }
+        if (restStack)
+            out.stackLabels << shape.restLabel;
+        out.restStack = restStack;
+        for (Group &g : out.groups)
+            g.stacks = QList<qint64>(out.stackLabels.size(), 0);
+        const int restGroup = gathered.isEmpty() ? -1 : int(out.groups.size()) - 1;
+        for (const Cell &c : cells) {
+            const int place = shownAt.value(c.group, restGroup);
+            out.groups[place].stacks[stackAt.value(c.stack)] += c.value;
+        }
+    }
+    return out;
+}
+
+QString figuresAsText(const GroupedFigures &figures, const QStringList &heading, const QLocale &locale)
+{
+    QString text = heading.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    for (int i = 0; i < figures.groups.size(); ++i) {
+        const Group &g = figures.groups.at(i);
+        QString label = g.label;
+        label.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        text += label + QLatin1Char('\t') + QString::number(g.value) + QLatin1Char('\t')
+                + locale.toString(figures.share(i), 'f', 1) + QLatin1Char('\n');
+    }
+    return text;
+}
+
+} // namespace orv::charts
