@@ -31,7 +31,6 @@
 
 namespace {
 
-const QColor Outline(40, 40, 48);
 
 QPen pen(const QColor &colour, double width = 1.0)
 {
