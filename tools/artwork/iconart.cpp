@@ -31,7 +31,6 @@
 
 namespace {
 
-
 QPen pen(const QColor &colour, double width = 1.0)
 {
     QPen p(colour, width);
