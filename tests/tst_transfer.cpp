@@ -288,7 +288,8 @@ private slots:
         for (const char *expected :
              {"coin 3 \"2 Kroner\": the year \"ND\" is no number", "coin 3 \"2 Kroner\": Regent is 70 characters long",
               "coin 5 \"4 Skilling\": the unit \"Skilling\" is not one of the two units",
-              "the grade \"Superb\" has no match", "has more than two units (Krone, Øre, Skilling)"})
+              "the grade \"Superb\" has no match", "has more than two units (Krone, Øre, Skilling)",
+              "grades with no match among 0, 01, 1+, 1, 1-, kept in the remarks: \"Superb\" (1 coin)"})
             QVERIFY2(notes.contains(QString::fromUtf8(expected)), qPrintable(notes));
 
         QVERIFY(checkCollection(data).ok);
@@ -315,9 +316,61 @@ private slots:
             = {{"UNC", "0"},    {"BU", "0"},  {"Proof", "0"}, {"MS-65", "0"}, {"PF70", "0"}, {"AU", "01"},
                {"AU-55", "01"}, {"XF", "01"}, {"EF+", "01"},  {"XF45", "01"}, {"VF", "1+"},  {"VF-30", "1+"},
                {"VF+", "1+"},   {"F", "1"},   {"F-12", "1"},  {"VG", "1-"},   {"G-4", "1-"}, {"AG", "1-"},
-               {"PO", "1-"},    {"", ""},     {"Superb", ""}, {"0", ""},      {"MS-99", ""}};
+               {"PO", "1-"},    {"", ""},     {"Superb", ""}, {"0", ""},      {"MS-99", ""}, {"ss+", "1+"},
+               {"s-", "1"},     {"BC+", "1"}, {"BC", "1-"},   {"SC", "0"},    {"SC-", "01"}};
         for (const auto &[grade, ours] : rows)
             QTest::newRow(grade[0] ? grade : "blank") << QString::fromLatin1(grade) << QString::fromLatin1(ours);
+
+        // Every grade of OpenNumismat's reference files, in every language:
+        // position 1 is uncirculated, 2 about uncirculated, 3 extremely fine,
+        // 4 very fine, 5 fine, 6 very good.
+        const QStringList byPosition = {"0", "01", "01", "1+", "1", "1-"};
+        QFile list(QStringLiteral(ORV_GRADES_FILE));
+        QVERIFY(list.open(QIODevice::ReadOnly | QIODevice::Text));
+        QString language;
+        int grades = 0;
+        for (const QString &line : QString::fromUtf8(list.readAll()).split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1Char('[')))
+                language = line.mid(1, line.size() - 2);
+            const QStringList parts = line.split(QLatin1Char('|'));
+            if (line.startsWith(QLatin1Char('#')) || parts.size() < 2)
+                continue;
+            const int position = parts.at(0).trimmed().toInt();
+            QVERIFY2(position >= 1 && position <= 6, qPrintable(line));
+            const QString grade = parts.at(1).trimmed();
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(language, grade)))
+                << grade << byPosition.at(position - 1);
+            ++grades;
+        }
+        QCOMPARE(grades, 19 * 6);
+
+        // The long English names, and the Sheldon numbers as collectors write them.
+        const std::pair<const char *, const char *> written[] = {
+            {"Uncirculated", "0"},
+            {"About Uncirculated", "01"},
+            {"Extremely Fine", "01"},
+            {"Very Fine", "1+"},
+            {"Fine", "1"},
+            {"Very Good", "1-"},
+            {"Good", "1-"},
+            {"About Good", "1-"},
+            {"Fair", "1-"},
+            {"Poor", "1-"},
+        };
+        for (const auto &[grade, ours] : written)
+            QTest::newRow(grade) << QString::fromLatin1(grade) << QString::fromLatin1(ours);
+        const std::tuple<const char *, int, int, const char *> sheldon[] = {
+            {"MS", 60, 70, "0"}, {"AU", 50, 58, "01"}, {"XF", 40, 45, "01"}, {"VF", 20, 35, "1+"}, {"F", 12, 15, "1"},
+            {"VG", 8, 10, "1-"}, {"G", 4, 6, "1-"},    {"AG", 3, 3, "1-"},   {"FR", 2, 2, "1-"},   {"PO", 1, 1, "1-"},
+        };
+        for (const auto &[letters, from, to, ours] : sheldon) {
+            for (int n = from; n <= to; ++n) {
+                for (const QString &form : {QStringLiteral("%1-%2"), QStringLiteral("%1 %2")}) {
+                    const QString grade = form.arg(QString::fromLatin1(letters)).arg(n);
+                    QTest::newRow(qPrintable(QStringLiteral("Sheldon ") + grade)) << grade << QString::fromLatin1(ours);
+                }
+            }
+        }
     }
     void gradeTable()
     {

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
 
 #include <optional>
@@ -230,6 +231,7 @@ struct SourceFile
     Widths widths;
     QHash<QString, QStringList> units;
     std::optional<db::Statement> photo;
+    QMap<QString, int> unmatchedGrades; // each grade without a match, with its number of coins
 };
 
 // Turns the current row of the coins statement into the fields of one coin
@@ -399,6 +401,7 @@ private:
         const QString ours = gradeFromOpenNumismat(grade);
         if (ours.isEmpty()) {
             m_extra << QStringLiteral("Kvalitet: ") + grade;
+            ++m_file.unmatchedGrades[grade];
             note(QStringLiteral("the grade %1 has no match among 0, 01, 1+, 1, 1-; it is in the remarks")
                      .arg(quoted(grade)));
         } else {
@@ -512,24 +515,146 @@ void importOpenNumismat(const QString &path, CollectionStore &store, Lists &list
         ticker.tick();
     }
     ticker.finish();
+    if (!file.unmatchedGrades.isEmpty()) {
+        QStringList grades;
+        for (auto it = file.unmatchedGrades.cbegin(); it != file.unmatchedGrades.cend(); ++it)
+            grades << QStringLiteral("%1 (%2 %3)")
+                          .arg(quoted(it.key()))
+                          .arg(it.value())
+                          .arg(it.value() == 1 ? QStringLiteral("coin") : QStringLiteral("coins"));
+        report.notes << QStringLiteral("%1: grades with no match among 0, 01, 1+, 1, 1-, kept in the remarks: %2")
+                            .arg(file.fileName, grades.join(QStringLiteral(", ")));
+    }
 }
 
 } // namespace importing
 
-QString gradeFromOpenNumismat(const QString &grade)
+namespace {
+
+// A grade as written, reduced to what tells grades apart: upper case, without
+// spaces, dots and joiners ("Extremely Fine" -> "EXTREMELYFINE").
+QString normalisedGrade(const QString &grade)
 {
-    // OpenNumismat's grades are the English and American ones, written as
-    // words (UNC, XF), with a + or - (VF+), or on the Sheldon scale (MS-63,
-    // AU58). Ours are the Danish: 0 uncirculated, 01 nearly uncirculated,
-    // 1+ very fine, 1 fine, 1- well worn.
-    //   UNC, BU, MS, PROOF/PR/PF, FDC, STG, 60-70     -> 0
-    //   AU, XF/EF, VZ, SS, 40-59                       -> 01
-    //   VF, VZ-/SS-, 20-39                             -> 1+
-    //   F, F+, F-, 12-19                               -> 1
-    //   VG, G, AG, FA/FR, PO, S, 1-11                  -> 1-
     QString g = grade.trimmed().toUpper();
     g.remove(QLatin1Char(' '));
     g.remove(QLatin1Char('.'));
+    g.remove(QChar(0x200C)); // zero-width non-joiner, as in Persian words
+    return g;
+}
+
+// The grades of OpenNumismat's reference files in every language it ships
+// (the six of a file are, best first: uncirculated, about uncirculated,
+// extremely fine, very fine, fine, very good) and the long English names.
+// Ours are the Danish: 0 uncirculated, 01 nearly uncirculated, 1+ very fine,
+// 1 fine, 1- well worn.
+const QHash<QString, QString> &namedGrades()
+{
+    static const QHash<QString, QString> grades = [] {
+        const std::pair<const char *, const char *> rows[] = {
+            // English, and the letters several languages share
+            {"Unc", "0"},
+            {"BU", "0"},
+            {"MS", "0"},
+            {"Proof", "0"},
+            {"PRF", "0"},
+            {"PR", "0"},
+            {"PF", "0"},
+            {"FDC", "0"},
+            {"STG", "0"},
+            {"AU", "01"},
+            {"XF", "01"},
+            {"EF", "01"},
+            {"VF", "1+"},
+            {"F", "1"},
+            {"VG", "1-"},
+            {"G", "1-"},
+            {"AG", "1-"},
+            {"FA", "1-"},
+            {"FR", "1-"},
+            {"PO", "1-"},
+            {"Uncirculated", "0"},
+            {"About Uncirculated", "01"},
+            {"Extremely Fine", "01"},
+            {"Very Fine", "1+"},
+            {"Fine", "1"},
+            {"Very Good", "1-"},
+            {"Good", "1-"},
+            {"About Good", "1-"},
+            {"Fair", "1-"},
+            {"Poor", "1-"},
+            // German: prägefrisch, fast unzirkuliert, vorzüglich, sehr schön, schön, sehr gut
+            {"pfr", "0"},
+            {"unz", "0"},
+            {"-unz", "01"},
+            {"vz", "01"},
+            {"ss", "1+"},
+            {"s", "1"},
+            {"sg", "1-"},
+            // Russian, Greek, Turkish: fine
+            {"Ф", "1"},
+            {"Σ", "1"},
+            {"Ş", "1"},
+            // French
+            {"N'a pas circulé", "0"},
+            {"SPL", "01"},
+            {"Superbe", "01"},
+            {"Très très belle", "1+"},
+            // Spanish and Catalan
+            {"SC", "0"},
+            {"SC-", "01"},
+            {"QSC", "01"},
+            {"EBC", "01"},
+            {"MBC", "1+"},
+            {"BC+", "1"},
+            {"BC", "1-"},
+            // Italian
+            {"Fior di conio", "0"},
+            {"QFDC", "01"},
+            {"Splendida", "01"},
+            {"Bellissima", "1+"},
+            {"Molto bella", "1"},
+            {"Bella", "1-"},
+            // Dutch
+            {"Prachtig", "01"},
+            {"Zeer fraai", "1+"},
+            {"V", "1"},
+            // Polish
+            {"Stan I - Menniczy", "0"},
+            {"Stan II - Znakomity", "01"},
+            {"Stan III - Bardzo piękny", "1+"},
+            // Portuguese
+            {"S/FDC", "0"},
+            {"QNC", "01"},
+            {"Bela", "01"},
+            // Persian
+            {"بانکی", "0"},
+            {"بی‌نهایت عالی", "01"},
+            {"بسیار عالی", "1+"},
+            // Turkish
+            {"Çil", "0"},
+            {"Çok çok iyi", "01"},
+            {"Çok iyi", "1+"},
+        };
+        QHash<QString, QString> map;
+        for (const auto &[grade, ours] : rows)
+            map.insert(normalisedGrade(QString::fromUtf8(grade)), QString::fromLatin1(ours));
+        return map;
+    }();
+    return grades;
+}
+
+} // namespace
+
+QString gradeFromOpenNumismat(const QString &grade)
+{
+    // A grade of the reference files or a long name, as it is; then letters
+    // with a + or - (VF+) or a number on the Sheldon scale (MS-63, AU58,
+    // 40-59 -> 01 ...).
+    const QString g = normalisedGrade(grade);
+    if (g.isEmpty())
+        return {};
+    if (const auto it = namedGrades().constFind(g); it != namedGrades().cend())
+        return *it;
     static const QRegularExpression re(QStringLiteral("^([A-Z]*)[-+]?(\\d*)[-+]?$"));
     const auto m = re.match(g);
     if (!m.hasMatch())
@@ -550,21 +675,7 @@ QString gradeFromOpenNumismat(const QString &grade)
             return QStringLiteral("1-");
         return {};
     }
-    static const QHash<QString, QString> words = {
-        {QStringLiteral("UNC"), QStringLiteral("0")}, {QStringLiteral("BU"), QStringLiteral("0")},
-        {QStringLiteral("MS"), QStringLiteral("0")},  {QStringLiteral("PROOF"), QStringLiteral("0")},
-        {QStringLiteral("PRF"), QStringLiteral("0")}, {QStringLiteral("PR"), QStringLiteral("0")},
-        {QStringLiteral("PF"), QStringLiteral("0")},  {QStringLiteral("FDC"), QStringLiteral("0")},
-        {QStringLiteral("STG"), QStringLiteral("0")}, {QStringLiteral("AU"), QStringLiteral("01")},
-        {QStringLiteral("XF"), QStringLiteral("01")}, {QStringLiteral("EF"), QStringLiteral("01")},
-        {QStringLiteral("VZ"), QStringLiteral("01")}, {QStringLiteral("SS"), QStringLiteral("01")},
-        {QStringLiteral("VF"), QStringLiteral("1+")}, {QStringLiteral("F"), QStringLiteral("1")},
-        {QStringLiteral("VG"), QStringLiteral("1-")}, {QStringLiteral("G"), QStringLiteral("1-")},
-        {QStringLiteral("AG"), QStringLiteral("1-")}, {QStringLiteral("FA"), QStringLiteral("1-")},
-        {QStringLiteral("FR"), QStringLiteral("1-")}, {QStringLiteral("PO"), QStringLiteral("1-")},
-        {QStringLiteral("S"), QStringLiteral("1-")},
-    };
-    return words.value(word);
+    return namedGrades().value(word);
 }
 
 } // namespace orv::transfer
