@@ -56,6 +56,47 @@ void CsvWriter::appendField(QStringView field)
     m_buffer.append('"');
 }
 
+bool needsFormulaGuard(QStringView text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i) == QLatin1Char('\''))
+        ++i;
+    if (i == text.size())
+        return false;
+    const char16_t u = text.at(i).unicode();
+    return u == u'=' || u == u'+' || u == u'-' || u == u'@';
+}
+
+QString formulaGuarded(QStringView text)
+{
+    return needsFormulaGuard(text) ? QLatin1Char('\'') + text.toString() : text.toString();
+}
+
+QString formulaUnguarded(const QString &text)
+{
+    // Guarded texts are the ones that begin with an apostrophe and would
+    // still need the guard without it.
+    if (text.startsWith(QLatin1Char('\'')) && needsFormulaGuard(QStringView(text).mid(1)))
+        return text.mid(1);
+    return text;
+}
+
+void CsvWriter::addTextField(QStringView field)
+{
+    if (!needsFormulaGuard(field)) {
+        addField(field);
+        return;
+    }
+    if (!m_firstField)
+        m_buffer.append(',');
+    m_firstField = false;
+    QByteArray bytes = field.toUtf8();
+    bytes.replace("\"", "\"\"");
+    m_buffer.append("\"'");
+    m_buffer.append(bytes);
+    m_buffer.append('"');
+}
+
 void CsvWriter::addField(QStringView field)
 {
     if (!m_firstField)

@@ -55,7 +55,7 @@ void CsvFileWriter::writeRow(const QVariantList &values)
         else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
             m_writer->addField(QString::number(v.toLongLong()));
         else
-            m_writer->addField(v.toString());
+            m_writer->addTextField(v.toString());
     }
     try {
         m_writer->endRecord();
@@ -136,7 +136,7 @@ ExportReport exportCollection(const QString &dataFolder, const QString &destFold
                     else if (integer.at(c) && rows.columnIsInteger(c))
                         writer.addField(QString::number(rows.columnInt(c)));
                     else
-                        writer.addField(rows.columnText(c));
+                        writer.addTextField(rows.columnText(c));
                 }
                 writer.endRecord();
                 ++count;

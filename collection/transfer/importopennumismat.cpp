@@ -1,5 +1,6 @@
 #include "collection/transfer/importsupport.h"
 
+#include "collection/schema.h"
 #include "platform/picture/storedpicture.h"
 
 #include <QDir>
@@ -253,6 +254,7 @@ public:
         m_values = QVariantList(coinFields().size());
         m_extra.clear();
         const qint64 id = m_coins.columnInt(column("id"));
+        m_who = QStringLiteral("%1, coin %2").arg(m_file.fileName).arg(id);
         const QString title = text("title");
         m_who = title.isEmpty() ? QStringLiteral("%1, coin %2").arg(m_file.fileName).arg(id)
                                 : QStringLiteral("%1, coin %2 %3").arg(m_file.fileName).arg(id).arg(quoted(title));
@@ -275,7 +277,17 @@ public:
 private:
     static const CoinColumns &cc() { return coinColumns(); }
     int column(const char *name) const { return m_file.selection.column.value(QString::fromLatin1(name)); }
-    QString text(const char *c) const { return m_coins.columnText(column(c)).trimmed(); }
+    QString text(const char *c) const { return checked(m_coins.columnText(column(c)).trimmed(), c); }
+    // No field takes a control character other than tab and line breaks.
+    QString checked(const QString &value, const char *c) const
+    {
+        if (const qsizetype at = collection::controlCharacter(value); at >= 0)
+            throw Error(QStringLiteral("%1: the column %2 holds the control character U+%3; no field takes control "
+                                       "characters other than tab and line breaks; nothing was imported")
+                            .arg(m_who, QString::fromLatin1(c))
+                            .arg(value.at(at).unicode(), 4, 16, QLatin1Char('0')));
+        return value;
+    }
     void note(const QString &what) { m_report.notes << m_who + QStringLiteral(": ") + what; }
     static QVariant blankAsNull(const QString &text) { return text.isEmpty() ? QVariant() : QVariant(text); }
 
@@ -288,7 +300,7 @@ private:
             note(QStringLiteral("%1 is %2 characters long, the field %3 holds %4; cut, the whole text is in the "
                                 "remarks")
                      .arg(label)
-                     .arg(value.size())
+                     .arg(collection::textLength(value))
                      .arg(label)
                      .arg(width));
         }
@@ -321,18 +333,26 @@ private:
         }
     }
 
-    // A whole number into `field`, or the text into the remarks.
+    // A whole number in the field's range into `field`, or the text into the remarks.
     void readWholeNumber(const char *name, int field, const QString &label, const QString &what)
     {
         const int c = column(name);
-        if (m_coins.columnIsNull(c) || m_coins.columnText(c).trimmed().isEmpty())
+        const QString raw = text(name);
+        if (m_coins.columnIsNull(c) || raw.isEmpty())
             return;
-        if (const auto n = wholeNumber(m_coins, c)) {
-            m_values[field] = *n;
-        } else {
-            const QString raw = m_coins.columnText(c).trimmed();
+        const collection::IntegerRange range
+            = collection::integerRange(QStringLiteral("MontReg"), coinFields().at(field));
+        if (const auto n = wholeNumber(m_coins, c); !n) {
             m_extra << label + QStringLiteral(": ") + raw;
             note(QStringLiteral("the %1 %2 is no number; it is in the remarks").arg(what, quoted(raw)));
+        } else if (*n < range.minimum || *n > range.maximum) {
+            m_extra << label + QStringLiteral(": ") + raw;
+            note(QStringLiteral("the %1 %2 is outside %3 … %4; it is in the remarks")
+                     .arg(what, quoted(raw))
+                     .arg(range.minimum)
+                     .arg(range.maximum));
+        } else {
+            m_values[field] = *n;
         }
     }
 
@@ -369,7 +389,7 @@ private:
     // Face value, in the column of its unit
     void readFaceValue()
     {
-        const QString value = numberText(m_coins, column("value"));
+        const QString value = checked(numberText(m_coins, column("value")), "value");
         const QString unit = text("unit");
         if (value.isEmpty())
             return;
@@ -384,7 +404,7 @@ private:
             m_extra << QStringLiteral("Pålydende: %1 %2").arg(value, unit);
             note(QStringLiteral("the unit %1 is not one of the two units of %2; the face value is in the remarks")
                      .arg(quoted(unit), quoted(m_land)));
-        } else if (width > 0 && value.size() > width) {
+        } else if (width > 0 && collection::textLength(value) > width) {
             m_extra << QStringLiteral("Pålydende: %1 %2").arg(value, unit).trimmed();
             note(QStringLiteral("the face value %1 is longer than the field holds; it is in the remarks")
                      .arg(quoted(value)));
@@ -439,12 +459,18 @@ private:
             if (name == QLatin1String("status")
                 && text("status").compare(QLatin1String("owned"), Qt::CaseInsensitive) == 0)
                 continue;
-            const QString v = numberText(m_coins, m_file.selection.column.value(name));
+            const QString v = checked(numberText(m_coins, m_file.selection.column.value(name)), k.column);
             if (!v.isEmpty())
                 remarks << QString::fromUtf8(k.label) + QStringLiteral(": ") + v;
         }
         remarks << m_extra;
-        m_values[cc().notater1] = remarks.isEmpty() ? QVariant() : QVariant(remarks.join(QStringLiteral("\r\n")));
+        const QString all = remarks.join(QStringLiteral("\r\n"));
+        const QString kept = cut(all, collection::kMemoWidth);
+        if (kept != all)
+            note(QStringLiteral("the remarks are %1 characters long, the field Notater1 holds %2; cut")
+                     .arg(collection::textLength(all))
+                     .arg(collection::kMemoWidth));
+        m_values[cc().notater1] = kept.isEmpty() ? QVariant() : QVariant(kept);
     }
 
     // Pictures: obverse and reverse, their bytes as they are
