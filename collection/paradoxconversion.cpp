@@ -298,7 +298,7 @@ void TableConversion::matchFields()
     for (const px::Field &f : m_source.fields()) {
         if (!names.contains(f.name, Qt::CaseInsensitive))
             report(QStringLiteral("%1: the field %2 has no place in the new table and is not carried over "
-                                  "(it stays in the backup)")
+                                  "(it stays in the old Paradox table)")
                        .arg(m_def.file, f.name));
     }
 }
@@ -519,8 +519,9 @@ void TableConversion::store(PendingRow &row)
             if (m_columns.at(i).kind != ColumnKind::Picture && !values.at(i).isNull())
                 texts << QStringLiteral("%1=\"%2\"").arg(m_columns.at(i).name, values.at(i).toString());
         }
-        report(QStringLiteral("%1, %2: the row cannot be stored (%3); it stays in the backup. Its fields: %4")
-                   .arg(m_def.file, rowText, e.message(), texts.join(QStringLiteral(", "))));
+        report(
+            QStringLiteral("%1, %2: the row cannot be stored (%3); it stays in the old Paradox table. Its fields: %4")
+                .arg(m_def.file, rowText, e.message(), texts.join(QStringLiteral(", "))));
     }
     ++m_converter.progress.rows;
     m_converter.tick(row.pictures > 0);

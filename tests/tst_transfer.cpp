@@ -717,18 +717,20 @@ private slots:
             db.exec(QString::fromLatin1(kCoinsTable));
             run(db, QStringLiteral("INSERT INTO coins (id, title, value, unit, country, year, quantity) VALUES "
                                    "(1, 'Big', 1, 'Krone', 'Danmark', 99999, -3), "
-                                   "(2, 'Old', 1, 'Krone', 'Danmark', -3001, 1000000001)"));
+                                   "(2, 'Old', 1, 'Krone', 'Danmark', -3001, 1000000001), "
+                                   "(3, 'Far', 1, 'Krone', printf('%.70c', 'X'), 1900, 1)"));
         }
         const QString data = freshCollection();
         const ImportReport report = importFiles(data, {file});
         const QString notes = report.notes.join(QLatin1Char('\n'));
-        for (const char *expected : {"coin 1 \"Big\": the year \"99999\" is outside -3000 … 3000; it is in the remarks",
-                                     "coin 1 \"Big\": the quantity \"-3\" is outside 0 … 1000000000",
-                                     "coin 2 \"Old\": the year \"-3001\" is outside",
-                                     "coin 2 \"Old\": the quantity \"1000000001\" is outside"})
+        for (const char *expected :
+             {"coin 1 \"Big\": the year \"99999\" is outside -3000 … 3000; it is in the remarks",
+              "coin 1 \"Big\": the quantity \"-3\" is outside 0 … 1000000000",
+              "coin 2 \"Old\": the year \"-3001\" is outside", "coin 2 \"Old\": the quantity \"1000000001\" is outside",
+              "coin 3 \"Far\": the country is 70 characters long, the field Land holds 60"})
             QVERIFY2(notes.contains(QString::fromUtf8(expected)), qPrintable(notes));
         const QMap<qint64, QVariantMap> imported = coins(data);
-        QCOMPARE(imported.size(), 2);
+        QCOMPARE(imported.size(), 3);
         QVERIFY(imported.first().value("Aarstal").isNull());
         QVERIFY(imported.first().value("Antal").isNull());
         QVERIFY(imported.first().value("Notater1").toString().contains(QStringLiteral("Årstal: 99999")));
@@ -1012,6 +1014,7 @@ private slots:
         QCOMPARE(p.exitCode(), 1);
         QCOMPARE(err.count(QLatin1Char('\n')), 1);
         QVERIFY2(err.contains(QStringLiteral("nothing was")), qPrintable(err));
+        QVERIFY2(!err.contains(QStringLiteral("Unknown error")), qPrintable(err));
         QCOMPARE(dump(data), before);
         QVERIFY(checkCollection(data).ok);
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden), parentBefore);

@@ -1,5 +1,11 @@
 #include "collection/transfer/csv.h"
 
+#include <QFileDevice>
+#include <QFileInfo>
+#include <QStorageInfo>
+
+#include <cerrno>
+
 #include "platform/base/error.h"
 
 #include <QFile>
@@ -54,6 +60,21 @@ void CsvWriter::appendField(QStringView field)
     bytes.replace("\"", "\"\"");
     m_buffer.append(bytes);
     m_buffer.append('"');
+}
+
+QString writeFailure(const QIODevice *device, int code, qint64 needed)
+{
+    // A save file does not always pass the reason on ("Unknown error"):
+    // look at the disk, then at the system's own error.
+    if (const auto *file = qobject_cast<const QFileDevice *>(device)) {
+        const QStorageInfo storage(QFileInfo(file->fileName()).absolutePath());
+        if (storage.isValid() && storage.bytesAvailable() < needed)
+            return QStringLiteral("the disk is full");
+    }
+    const QString reason = device->errorString();
+    if (code != 0 && (reason.isEmpty() || reason == QLatin1String("Unknown error")))
+        return qt_error_string(code);
+    return reason;
 }
 
 bool needsFormulaGuard(QStringView text)
@@ -124,9 +145,11 @@ void CsvWriter::flush()
 {
     if (m_buffer.isEmpty())
         return;
+    errno = 0;
     const qint64 written = m_device->write(m_buffer);
     if (written != m_buffer.size()) {
-        const QString reason = m_device->errorString();
+        const int code = errno;
+        const QString reason = writeFailure(m_device, code, m_buffer.size() - std::max<qint64>(written, 0));
         m_buffer.clear();
         throw Error(QStringLiteral("Cannot write the file: %1").arg(reason));
     }

@@ -84,6 +84,11 @@ bool needsFormulaGuard(QStringView text);
 QString formulaGuarded(QStringView text);
 QString formulaUnguarded(const QString &text);
 
+// Why a write to `device` failed, in words: "the disk is full" when the disk
+// has less room than `needed` bytes, else the device's or the system's reason
+// (`code` is errno just after the write).
+QString writeFailure(const QIODevice *device, int code, qint64 needed);
+
 // Counts the records of a CSV file quickly (line breaks outside quotes), for
 // progress totals. The header counts as a record. Reads the file once.
 qint64 countCsvRecords(const QString &path);

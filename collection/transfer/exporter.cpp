@@ -12,6 +12,8 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 
+#include <cerrno>
+
 namespace orv::transfer {
 
 namespace {
@@ -152,10 +154,11 @@ ExportReport exportCollection(const QString &dataFolder, const QString &destFold
                 QStringLiteral("%1: %2; nothing was written")
                     .arg(QDir::toNativeSeparators(destInfo.filePath() + QLatin1Char('/') + files.at(t)), e.message()));
         }
+        errno = 0;
         if (!file.commit())
             throw Error(QStringLiteral("Cannot write %1: %2; nothing was written")
                             .arg(QDir::toNativeSeparators(destInfo.filePath() + QLatin1Char('/') + files.at(t)),
-                                 file.errorString()));
+                                 writeFailure(&file, errno, 1)));
         if (table == QLatin1String("MontLand"))
             report.countries = count;
         else if (table == QLatin1String("MontRege"))

@@ -314,8 +314,14 @@ private:
         m_land = countryName(rawCountry, m_file.widths.land);
         if (rawCountry.isEmpty())
             note(QStringLiteral("no country; filed under \"Ukendt\""));
-        else if (m_land != rawCountry)
+        else if (m_land != rawCountry) {
             m_extra << QStringLiteral("Land: ") + rawCountry;
+            note(QStringLiteral("the country is %1 characters long, the field Land holds %2; filed under %3, the "
+                                "whole name is in the remarks")
+                     .arg(collection::textLength(rawCountry))
+                     .arg(m_file.widths.land)
+                     .arg(quoted(m_land)));
+        }
         const int wUnit = m_file.widths.unit;
         if (!m_lists.hasCountry(m_land)) {
             const QStringList units = m_file.units.value(m_land);
