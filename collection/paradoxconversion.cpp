@@ -237,6 +237,7 @@ private:
         int rowNumber = 0;
         QList<QVariant> values;
         QList<std::pair<int, QString>> longTexts;
+        QList<std::pair<int, QString>> notWholeNumbers; // texts of number fields
         QStringList fieldProblems;
         int pictures = 0;
     };
@@ -297,7 +298,7 @@ void TableConversion::matchFields()
     for (const px::Field &f : m_source.fields()) {
         if (!names.contains(f.name, Qt::CaseInsensitive))
             report(QStringLiteral("%1: the field %2 has no place in the new table and is not carried over "
-                                  "(it stays in the backup)")
+                                  "(it stays in the old Paradox table)")
                        .arg(m_def.file, f.name));
     }
 }
@@ -368,7 +369,7 @@ void TableConversion::readValue(PendingRow &row, int i, px::Value v)
             row.fieldProblems << QStringLiteral("%1: binary data where text belongs; not carried over").arg(c.name);
             break;
         }
-        if (c.width > 0 && text.size() > c.width)
+        if (c.width > 0 && textLength(text) > c.width)
             row.longTexts.append({i, text});
         values[i] = text;
         break;
@@ -380,18 +381,16 @@ void TableConversion::readValue(PendingRow &row, int i, px::Value v)
             if (v.number == std::floor(v.number) && std::fabs(v.number) < 9e15)
                 values[i] = qint64(v.number);
             else
-                values[i] = v.number;
+                row.notWholeNumbers.append({i, QString::number(v.number, 'g', 17)});
         } else if (v.kind == px::Value::Kind::Logical) {
             values[i] = qint64(v.logical ? 1 : 0);
         } else if (v.kind == px::Value::Kind::Text) {
             bool ok = false;
             const qint64 n = v.text.trimmed().toLongLong(&ok);
-            values[i] = ok ? QVariant(n) : QVariant(v.text);
-            if (!ok)
-                note(QStringLiteral("%1, row %2, %3: \"%4\" is no whole number; it is kept as text")
-                         .arg(m_def.file)
-                         .arg(row.rowNumber)
-                         .arg(c.name, v.text));
+            if (ok)
+                values[i] = n;
+            else if (!v.text.trimmed().isEmpty())
+                row.notWholeNumbers.append({i, v.text});
         } else {
             row.fieldProblems << QStringLiteral("%1: binary data where a number belongs; not carried over").arg(c.name);
         }
@@ -432,21 +431,30 @@ void TableConversion::encodeBatch()
 }
 
 // Texts longer than our fields: cut to the width, kept whole in the notes.
+// Number fields that held something other than a whole number ("ca. 1900"):
+// left blank, the text kept in the notes, so the collection holds only what
+// its export gives back.
 void TableConversion::cutLongTexts(PendingRow &row, const QString &rowText)
 {
     QList<QVariant> &values = row.values;
     QString kept;
+    for (const auto &[index, text] : row.notWholeNumbers) {
+        const Column &c = m_columns.at(index);
+        values[index] = QVariant();
+        kept += QStringLiteral("%1 (ikke et helt tal): %2\n").arg(c.name, text);
+        note(QStringLiteral("%1, %2, %3: \"%4\" is no whole number; the field is left blank, %5")
+                 .arg(m_def.file, rowText, c.name, text)
+                 .arg(m_notesColumn >= 0 ? QStringLiteral("the text is added to %1").arg(m_def.notes)
+                                         : QStringLiteral("the text is here")));
+    }
     for (const auto &[index, whole] : row.longTexts) {
         const Column &c = m_columns.at(index);
-        QString cut = whole.left(c.width);
-        if (cut.size() && cut.back().isHighSurrogate())
-            cut.chop(1);
-        values[index] = cut;
+        values[index] = leftCharacters(whole, c.width);
         kept += QStringLiteral("%1 (hele teksten): %2\n").arg(c.name, whole);
         note(QStringLiteral("%1, %2, %3: the text of %4 characters is longer than the field's %5; the field holds "
                             "its first %5, %6: \"%7\"")
                  .arg(m_def.file, rowText, c.name)
-                 .arg(whole.size())
+                 .arg(textLength(whole))
                  .arg(c.width)
                  .arg(m_notesColumn >= 0 ? QStringLiteral("the whole text is added to %1").arg(m_def.notes)
                                          : QStringLiteral("the whole text is here"),
@@ -511,8 +519,9 @@ void TableConversion::store(PendingRow &row)
             if (m_columns.at(i).kind != ColumnKind::Picture && !values.at(i).isNull())
                 texts << QStringLiteral("%1=\"%2\"").arg(m_columns.at(i).name, values.at(i).toString());
         }
-        report(QStringLiteral("%1, %2: the row cannot be stored (%3); it stays in the backup. Its fields: %4")
-                   .arg(m_def.file, rowText, e.message(), texts.join(QStringLiteral(", "))));
+        report(
+            QStringLiteral("%1, %2: the row cannot be stored (%3); it stays in the old Paradox table. Its fields: %4")
+                .arg(m_def.file, rowText, e.message(), texts.join(QStringLiteral(", "))));
     }
     ++m_converter.progress.rows;
     m_converter.tick(row.pictures > 0);

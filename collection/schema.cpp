@@ -26,6 +26,11 @@ FieldDefinition integer(const char *name)
     return {QString::fromLatin1(name), FieldType::Integer, 0};
 }
 
+FieldDefinition integer(const char *name, qint64 minimum, qint64 maximum)
+{
+    return {QString::fromLatin1(name), FieldType::Integer, 0, minimum, maximum};
+}
+
 FieldDefinition text(const char *name, int width)
 {
     return {QString::fromLatin1(name), FieldType::Text, width};
@@ -68,9 +73,10 @@ QList<TableDefinition> makeDefinitions()
     // coins is answered from the index alone.
     tables.append(
         {QStringLiteral("MontReg"),
-         {integer("Regnr"), text("Land", 60), integer("Aarstal"), text("Regent", 60), text("Legering", 60),
-          text("Jubilaeum", 3), integer("Antal"), text("Paalydende1", 20), text("Paalydende2", 20), text("Vaerdi1", 2),
-          text("Version", 60), text("Motiv", 120), memo("Notater1"), picture("Billede"), picture("Billede2")},
+         {integer("Regnr", 1, qint64(1) << 53), text("Land", 60), integer("Aarstal", -3000, 3000), text("Regent", 60),
+          text("Legering", 60), text("Jubilaeum", 3), integer("Antal", 0, 1000000000), text("Paalydende1", 20),
+          text("Paalydende2", 20), text("Vaerdi1", 2), text("Version", 60), text("Motiv", 120), memo("Notater1"),
+          picture("Billede"), picture("Billede2")},
          names("Regnr"),
          {
              {QStringLiteral("IndexLand"), QStringLiteral("Land COLLATE DANISH, Regnr, Jubilaeum"), true},
@@ -148,6 +154,52 @@ int textWidth(const QString &table, const QString &field)
     const TableDefinition *definition = tableDefinition(table);
     const FieldDefinition *f = definition ? definition->field(field) : nullptr;
     return f && f->type == FieldType::Text ? f->width : 0;
+}
+
+qsizetype textLength(QStringView text)
+{
+    qsizetype length = text.size();
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text.at(i).isHighSurrogate() && text.at(i + 1).isLowSurrogate()) {
+            --length;
+            ++i;
+        }
+    }
+    return length;
+}
+
+QString leftCharacters(const QString &text, int width)
+{
+    if (width <= 0 || text.size() <= width)
+        return text;
+    qsizetype units = 0;
+    for (int characters = 0; characters < width && units < text.size(); ++characters) {
+        const bool pair
+            = units + 1 < text.size() && text.at(units).isHighSurrogate() && text.at(units + 1).isLowSurrogate();
+        units += pair ? 2 : 1;
+    }
+    return text.left(units);
+}
+
+qsizetype controlCharacter(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
+        if (u == u'\t' || u == u'\r' || u == u'\n')
+            continue;
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
+            return i;
+    }
+    return -1;
+}
+
+IntegerRange integerRange(const QString &table, const QString &field)
+{
+    const TableDefinition *definition = tableDefinition(table);
+    const FieldDefinition *f = definition ? definition->field(field) : nullptr;
+    if (!f || f->type != FieldType::Integer)
+        return {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()};
+    return {f->minimum, f->maximum};
 }
 
 namespace {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <limits>
+
 namespace orv::collection {
 
 // The definition of the collection's tables: the one place their fields,
@@ -18,6 +20,9 @@ struct FieldDefinition
     QString name;
     FieldType type = FieldType::Text;
     int width = 0; // characters of a Text field; 0 for every other type
+    // The values an Integer field takes.
+    qint64 minimum = std::numeric_limits<qint64>::min();
+    qint64 maximum = std::numeric_limits<qint64>::max();
 };
 
 struct IndexDefinition
@@ -65,6 +70,31 @@ inline constexpr int kSchemaVersion = 2;
 // The width of a text field, in characters; 0 for a field that is not text
 // of a fixed width.
 int textWidth(const QString &table, const QString &field);
+
+// The most characters a remarks field (a memo) takes from an import: 64 Ki,
+// as much as the memo box shows at once.
+inline constexpr int kMemoWidth = 65536;
+
+// The length of a text as the table counts it: in characters (Unicode code
+// points, as SQLite's length() counts), so "🪙" is one character, not two.
+// Every width check of the program counts with this.
+qsizetype textLength(QStringView text);
+// The longest beginning of `text` of at most `width` characters (never cut
+// through a character); the whole text when width <= 0.
+QString leftCharacters(const QString &text, int width);
+// The position of the first control character other than tab, CR and LF in
+// `text` (NUL among them), or -1. No text field takes one.
+qsizetype controlCharacter(QStringView text);
+
+// The range of values of an integer field: a running number 1 … 2^53, a
+// year −3000 … 3000, a count 0 … 10^9. Fields without a range of their own
+// take any 64-bit number.
+struct IntegerRange
+{
+    qint64 minimum;
+    qint64 maximum;
+};
+IntegerRange integerRange(const QString &table, const QString &field);
 
 // Brings every table file in `folder` made by an earlier version up to
 // kSchemaVersion, each file in one transaction (a crash in the middle leaves

@@ -6,6 +6,9 @@
 // conversion killed at any moment leaves the old collection or the new one.
 
 #include "collection/paradoxconversion.h"
+#include "collection/schema.h"
+#include "collection/transfer/exporter.h"
+#include "collection/transfer/importer.h"
 #include "platform/base/error.h"
 #include "platform/db/paradox/paradoxtable.h"
 #include "platform/db/sqlite.h"
@@ -485,6 +488,66 @@ private slots:
         const QString reportText = QString::fromUtf8(report.readAll());
         for (const QString &p : result.problems)
             QVERIFY(reportText.contains(p));
+    }
+
+    // A year field that held text ("ca. 1900") or a number that is not whole
+    // comes over blank, its text in the remarks and the report; the converted
+    // collection's export then imports back into the same collection.
+    void textYearGoesToTheRemarksAndTheExportImportsBack()
+    {
+        QTemporaryDir dir;
+        Collection c;
+        c.build(1252);
+        const QString old = dir.filePath("Old");
+        c.write(old);
+        pw::TableDef def = pw::montReg(1252);
+        for (pw::FieldDef &f : def.fields) {
+            if (f.name == QLatin1String("Aarstal"))
+                f = {QStringLiteral("Aarstal"), 0x01, 12}; // an old table with a text year
+        }
+        QList<pw::Row> rows;
+        const QVariant years[] = {QStringLiteral("ca. 1900"), QStringLiteral("1875"), QVariant()};
+        for (int i = 0; i < 3; ++i)
+            rows << pw::Row{i + 1,
+                            "Danmark",
+                            years[i],
+                            "R",
+                            "L",
+                            "Nej",
+                            1,
+                            "1",
+                            {},
+                            {},
+                            i == 0 ? QVariant(QStringLiteral("Købt 1990")) : QVariant(),
+                            {},
+                            "M",
+                            {},
+                            {}};
+        pw::writeTable(QDir(old).filePath("MontReg.DB"), def, rows);
+        const QString folder = dir.filePath("New");
+        const ConversionResult result = orv::collection::convertParadoxCollection(old, folder);
+        QVERIFY2(result.complete(), qPrintable(result.problems.join('\n')));
+        QCOMPARE(allRows(folder, "MontReg.DB", "SELECT Regnr, Aarstal, Notater1 FROM MontReg ORDER BY Regnr"),
+                 (QList<QList<QVariant>>{{1, QVariant(), "Købt 1990\nAarstal (ikke et helt tal): ca. 1900\n"},
+                                         {2, 1875, QVariant()},
+                                         {3, QVariant(), QVariant()}}));
+        QVERIFY2(result.notes.join('\n').contains("Aarstal: \"ca. 1900\" is no whole number; the field is left "
+                                                  "blank, the text is added to Notater1"),
+                 qPrintable(result.notes.join('\n')));
+
+        // Export and import into an empty collection: the same coins.
+        const QString out = dir.filePath("Export");
+        orv::transfer::exportCollection(folder, out);
+        const QString copy = dir.filePath("Copy");
+        orv::collection::createCollection(copy);
+        const orv::transfer::ImportReport report = orv::transfer::importFiles(copy, {out});
+        QVERIFY2(report.notes.isEmpty(), qPrintable(report.notes.join('\n')));
+        const QString query = QStringLiteral("SELECT Regnr, Land, Aarstal, Regent, Legering, Jubilaeum, Antal, "
+                                             "Paalydende1, Paalydende2, Vaerdi1, Notater1, Version, Motiv FROM "
+                                             "MontReg ORDER BY Regnr");
+        QCOMPARE(allRows(copy, "MontReg.DB", query), allRows(folder, "MontReg.DB", query));
+        QCOMPARE(allRows(copy, "MontLand.DB", "SELECT * FROM MontLand ORDER BY Land"),
+                 allRows(folder, "MontLand.DB", "SELECT * FROM MontLand ORDER BY Land"));
     }
 
     // Cyrillic tables, in the DOS and the Windows code page: the texts and

@@ -288,7 +288,8 @@ private slots:
         for (const char *expected :
              {"coin 3 \"2 Kroner\": the year \"ND\" is no number", "coin 3 \"2 Kroner\": Regent is 70 characters long",
               "coin 5 \"4 Skilling\": the unit \"Skilling\" is not one of the two units",
-              "the grade \"Superb\" has no match", "has more than two units (Krone, Øre, Skilling)"})
+              "the grade \"Superb\" has no match", "has more than two units (Krone, Øre, Skilling)",
+              "grades with no match among 0, 01, 1+, 1, 1-, kept in the remarks: \"Superb\" (1 coin)"})
             QVERIFY2(notes.contains(QString::fromUtf8(expected)), qPrintable(notes));
 
         QVERIFY(checkCollection(data).ok);
@@ -315,9 +316,61 @@ private slots:
             = {{"UNC", "0"},    {"BU", "0"},  {"Proof", "0"}, {"MS-65", "0"}, {"PF70", "0"}, {"AU", "01"},
                {"AU-55", "01"}, {"XF", "01"}, {"EF+", "01"},  {"XF45", "01"}, {"VF", "1+"},  {"VF-30", "1+"},
                {"VF+", "1+"},   {"F", "1"},   {"F-12", "1"},  {"VG", "1-"},   {"G-4", "1-"}, {"AG", "1-"},
-               {"PO", "1-"},    {"", ""},     {"Superb", ""}, {"0", ""},      {"MS-99", ""}};
+               {"PO", "1-"},    {"", ""},     {"Superb", ""}, {"0", ""},      {"MS-99", ""}, {"ss+", "1+"},
+               {"s-", "1"},     {"BC+", "1"}, {"BC", "1-"},   {"SC", "0"},    {"SC-", "01"}};
         for (const auto &[grade, ours] : rows)
             QTest::newRow(grade[0] ? grade : "blank") << QString::fromLatin1(grade) << QString::fromLatin1(ours);
+
+        // Every grade of OpenNumismat's reference files, in every language:
+        // position 1 is uncirculated, 2 about uncirculated, 3 extremely fine,
+        // 4 very fine, 5 fine, 6 very good.
+        const QStringList byPosition = {"0", "01", "01", "1+", "1", "1-"};
+        QFile list(QStringLiteral(ORV_GRADES_FILE));
+        QVERIFY(list.open(QIODevice::ReadOnly | QIODevice::Text));
+        QString language;
+        int grades = 0;
+        for (const QString &line : QString::fromUtf8(list.readAll()).split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1Char('[')))
+                language = line.mid(1, line.size() - 2);
+            const QStringList parts = line.split(QLatin1Char('|'));
+            if (line.startsWith(QLatin1Char('#')) || parts.size() < 2)
+                continue;
+            const int position = parts.at(0).trimmed().toInt();
+            QVERIFY2(position >= 1 && position <= 6, qPrintable(line));
+            const QString grade = parts.at(1).trimmed();
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(language, grade)))
+                << grade << byPosition.at(position - 1);
+            ++grades;
+        }
+        QCOMPARE(grades, 19 * 6);
+
+        // The long English names, and the Sheldon numbers as collectors write them.
+        const std::pair<const char *, const char *> written[] = {
+            {"Uncirculated", "0"},
+            {"About Uncirculated", "01"},
+            {"Extremely Fine", "01"},
+            {"Very Fine", "1+"},
+            {"Fine", "1"},
+            {"Very Good", "1-"},
+            {"Good", "1-"},
+            {"About Good", "1-"},
+            {"Fair", "1-"},
+            {"Poor", "1-"},
+        };
+        for (const auto &[grade, ours] : written)
+            QTest::newRow(grade) << QString::fromLatin1(grade) << QString::fromLatin1(ours);
+        const std::tuple<const char *, int, int, const char *> sheldon[] = {
+            {"MS", 60, 70, "0"}, {"AU", 50, 58, "01"}, {"XF", 40, 45, "01"}, {"VF", 20, 35, "1+"}, {"F", 12, 15, "1"},
+            {"VG", 8, 10, "1-"}, {"G", 4, 6, "1-"},    {"AG", 3, 3, "1-"},   {"FR", 2, 2, "1-"},   {"PO", 1, 1, "1-"},
+        };
+        for (const auto &[letters, from, to, ours] : sheldon) {
+            for (int n = from; n <= to; ++n) {
+                for (const QString &form : {QStringLiteral("%1-%2"), QStringLiteral("%1 %2")}) {
+                    const QString grade = form.arg(QString::fromLatin1(letters)).arg(n);
+                    QTest::newRow(qPrintable(QStringLiteral("Sheldon ") + grade)) << grade << QString::fromLatin1(ours);
+                }
+            }
+        }
     }
     void gradeTable()
     {
@@ -358,6 +411,97 @@ private slots:
         const ImportReport again
             = importFiles(copy, {QDir(out).filePath(QStringLiteral("MontReg.csv"))}, ImportOptions{true});
         QCOMPARE(again.firstRegnr, exported.coins + 1);
+    }
+
+    // A text a spreadsheet would run as a formula is written with a leading
+    // apostrophe inside the quotes, and exactly that apostrophe goes on the way
+    // back, so the round trip gives every text back as it was, also texts that
+    // really begin with apostrophes.
+    void formulaTextsAreGuardedAndComeBack_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("=") << "=HYPERLINK(\"http://x\",\"y\")"
+                           << QByteArray("\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"");
+        QTest::newRow("+") << "+45 1234" << QByteArray("\"'+45 1234\"");
+        QTest::newRow("-") << "-5 kr" << QByteArray("\"'-5 kr\"");
+        QTest::newRow("@") << "@SUM(A1)" << QByteArray("\"'@SUM(A1)\"");
+        QTest::newRow("apostrophe, =") << "'=1" << QByteArray("\"''=1\"");
+        QTest::newRow("two apostrophes, +") << "''+2" << QByteArray("\"'''+2\"");
+        QTest::newRow("apostrophe alone") << "'" << QByteArray("'");
+        QTest::newRow("apostrophe, word") << "'abc" << QByteArray("'abc");
+        QTest::newRow("= inside") << "a=b" << QByteArray("a=b");
+        QTest::newRow("blank then =") << " =1" << QByteArray("\" =1\"");
+    }
+    void formulaTextsAreGuardedAndComeBack()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, written);
+        QCOMPARE(formulaUnguarded(formulaGuarded(text)), text);
+
+        const QString data = freshCollection();
+        {
+            db::Connection land(QDir(data).filePath(QStringLiteral("MontLand.DB")), db::Connection::Access::ReadWrite);
+            run(land, QStringLiteral("INSERT INTO MontLand (Land, Enhed1) VALUES ('Danmark', ?)"), {text});
+            db::Connection reg(QDir(data).filePath(QStringLiteral("MontReg.DB")), db::Connection::Access::ReadWrite);
+            run(reg,
+                QStringLiteral("INSERT INTO MontReg (Regnr, Land, Aarstal, Motiv, Notater1) VALUES (1, 'Danmark', "
+                               "-500, ?, ?)"),
+                {text, text});
+        }
+        const QString out = path(QStringLiteral("FormulaExport%1").arg(m_serial));
+        exportCollection(data, out);
+        QFile file(QDir(out).filePath(QStringLiteral("MontReg.csv")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray csv = file.readAll();
+        // The year is a number, written as one.
+        QVERIFY2(csv.contains("\r\n1,Danmark,-500,"), csv.constData());
+        QVERIFY2(csv.contains("," + written + ",") && csv.endsWith("," + written + "\r\n"), csv.constData());
+
+        const QString copy = freshCollection();
+        importFiles(copy, {out});
+        QCOMPARE(dump(copy), dump(data));
+    }
+
+    // What the collection holds, its export gives back: texts of four-byte
+    // characters as wide as the field (counted in characters, as the table
+    // counts them), and a year already stored as text by an older conversion,
+    // which goes into the remarks with a note instead of stopping the import.
+    void fourByteCharactersAndTextYearsComeBack()
+    {
+        const QString coin = QString::fromUtf8("🪙");
+        const QString data = freshCollection();
+        {
+            db::Connection land(QDir(data).filePath(QStringLiteral("MontLand.DB")), db::Connection::Access::ReadWrite);
+            run(land, QStringLiteral("INSERT INTO MontLand (Land, Enhed1, Enhed2) VALUES (?, ?, ?)"),
+                {coin.repeated(60), coin.repeated(30), QStringLiteral("Øre")});
+            db::Connection reg(QDir(data).filePath(QStringLiteral("MontReg.DB")), db::Connection::Access::ReadWrite);
+            run(reg,
+                QStringLiteral("INSERT INTO MontReg (Regnr, Land, Aarstal, Motiv, Vaerdi1) VALUES (1, ?, 1875, ?, ?)"),
+                {coin.repeated(60), coin.repeated(120), coin.repeated(2)});
+            run(reg,
+                QStringLiteral(
+                    "INSERT INTO MontReg (Regnr, Land, Aarstal, Notater1) VALUES (2, ?, 'ca. 1900', 'Købt')"),
+                {coin.repeated(60)});
+        }
+        QCOMPARE(orv::collection::textLength(coin.repeated(30)), 30);
+        QCOMPARE(orv::collection::leftCharacters(coin.repeated(31), 30), coin.repeated(30));
+        const QString out = path(QStringLiteral("FourByteExport"));
+        exportCollection(data, out);
+        const QString copy = freshCollection();
+        const ImportReport report = importFiles(copy, {out});
+        QCOMPARE(report.coins, 2);
+        QCOMPARE(report.notes,
+                 QStringList({QDir::toNativeSeparators(QDir(out).filePath(QStringLiteral("MontReg.csv")))
+                              + QStringLiteral(", line 3, column Aarstal: \"ca. 1900\" is not a whole number; the "
+                                               "field is left blank and the text is added to Notater1")}));
+        const QMap<qint64, QVariantMap> before = coins(data);
+        QMap<qint64, QVariantMap> after = coins(copy);
+        QCOMPARE(after.value(1), before.value(1));
+        QVERIFY(after.value(2).value("Aarstal").isNull());
+        QCOMPARE(after.value(2).value("Notater1").toString(),
+                 QStringLiteral("Købt\nAarstal (ikke et helt tal): ca. 1900\n"));
+        QCOMPARE(column(copy, "MontLand.DB", "SELECT Enhed1 FROM MontLand"), QStringList({coin.repeated(30)}));
     }
 
     // Every table and field of the definition reaches the files made, the
@@ -465,15 +609,50 @@ private slots:
                                      << "line 3: a quote in the middle of a field";
         QTest::newRow("latin-1") << "x.csv" << QByteArray(good + "2,Danmark,1875,,S\xf8lv,Nej,1,1,,1,,,\r\n")
                                  << "line 3: the text is not UTF-8";
-        QTest::newRow("year not a number") << "x.csv" << QByteArray(good + "2,Danmark,19x4,,,Nej,1,1,,1,,,\r\n")
-                                           << "line 3, column Aarstal: \"19x4\" is not a whole number";
-        QTest::newRow("count not a number") << "x.csv" << QByteArray(good + "2,Danmark,1904,,,Nej,mange,1,,1,,,\r\n")
-                                            << "line 3, column Antal: \"mange\" is not a whole number";
+        QTest::newRow("running number not a number")
+            << "x.csv" << QByteArray(good + "x2,Danmark,1904,,,Nej,1,1,,1,,,\r\n")
+            << "line 3, column Regnr: \"x2\" is not a whole number";
+
         QTest::newRow("too few fields") << "x.csv" << QByteArray(good + "2,Danmark,1904\r\n")
                                         << "line 3: 3 fields where the first line names 13";
         QTest::newRow("too long") << "x.csv"
                                   << QByteArray(good + "2,Danmark,1904,,,Nej,1,1,,1,," + QByteArray(121, 'M') + ",\r\n")
                                   << "line 3, column Motiv: the text is 121 characters long; the field holds 120";
+        // Hostile values: numbers beyond a sane range, control characters, a coin without a country.
+        const auto coin = [&](const QByteArray &regnr, const QByteArray &land, const QByteArray &year,
+                              const QByteArray &count, const QByteArray &notes) {
+            return QByteArray(good + regnr + ',' + land + ',' + year + ",,,Nej," + count + ",1,,1,,," + notes + "\r\n");
+        };
+        QTest::newRow("regnr above 2^53") << "x.csv" << coin("9007199254740993", "Danmark", "1904", "1", "")
+                                          << "column Regnr: \"9007199254740993\" is outside 1 … 9007199254740992";
+        QTest::newRow("regnr at the top of 64 bits")
+            << "x.csv" << coin("9223372036854775807", "Danmark", "1904", "1", "")
+            << "column Regnr: \"9223372036854775807\" is outside";
+        QTest::newRow("regnr 0") << "x.csv" << coin("0", "Danmark", "1904", "1", "")
+                                 << "column Regnr: \"0\" is outside";
+        QTest::newRow("year 3001") << "x.csv" << coin("2", "Danmark", "3001", "1", "")
+                                   << "column Aarstal: \"3001\" is outside -3000 … 3000";
+        QTest::newRow("year -3001") << "x.csv" << coin("2", "Danmark", "-3001", "1", "")
+                                    << "column Aarstal: \"-3001\" is outside -3000 … 3000";
+        QTest::newRow("count -1") << "x.csv" << coin("2", "Danmark", "1904", "-1", "")
+                                  << "column Antal: \"-1\" is outside 0 … 1000000000";
+        QTest::newRow("count 10^9 + 1") << "x.csv" << coin("2", "Danmark", "1904", "1000000001", "")
+                                        << "column Antal: \"1000000001\" is outside 0 … 1000000000";
+        QTest::newRow("NUL after the first 4 KB")
+            << "x.csv" << coin("2", "Danmark", "1904", "1", QByteArray(5000, 'x') + QByteArray("\0mark", 5))
+            << "column Notater1: the text holds the control character U+0000 (character 5001)";
+        QTest::newRow("control character in a country") << "x.csv" << coin("2", "Dan\x01mark", "1904", "1", "")
+                                                        << "column Land: the text holds the control character U+0001";
+        QTest::newRow("escape in a year") << "x.csv" << coin("2", "Danmark", "19\x1b", "1", "")
+                                          << "column Aarstal: the text holds the control character U+001b";
+        QTest::newRow("no country") << "x.csv" << coin("2", "", "1904", "1", "") << "line 3, column Land: no country";
+        QTest::newRow("blank country") << "x.csv" << coin("2", "\"  \"", "1904", "1", "") << "column Land: no country";
+        QTest::newRow("country without a name")
+            << "MontLand.csv" << QByteArray("Land,Enhed1,Enhed2,Notater\r\n,Krone,Øre,\r\n")
+            << "line 2, column Land: no country";
+        QTest::newRow("remarks over 64 Ki characters")
+            << "x.csv" << coin("2", "Danmark", "1904", "1", QByteArray(65537, 'x'))
+            << "column Notater1: the text is 65537 characters long; the field holds 65536";
         QTest::newRow("number twice") << "x.csv" << QByteArray(good + kGoodCoin)
                                       << "the running number 1 is there twice";
         QTest::newRow("no such file") << "missing.csv" << QByteArray() << "does not exist";
@@ -526,6 +705,52 @@ private slots:
             QVERIFY2(e.message().contains(message), qPrintable(e.message()));
         }
         QCOMPARE(dump(data), before);
+    }
+
+    // An OpenNumismat file with values beyond a sane range keeps them in the
+    // remarks and says so; a control character in any text refuses the file.
+    void openNumismatHostileValues()
+    {
+        const QString file = path(QStringLiteral("hostile%1.db").arg(++m_serial));
+        {
+            db::Connection db(file, db::Connection::Access::Create);
+            db.exec(QString::fromLatin1(kCoinsTable));
+            run(db, QStringLiteral("INSERT INTO coins (id, title, value, unit, country, year, quantity) VALUES "
+                                   "(1, 'Big', 1, 'Krone', 'Danmark', 99999, -3), "
+                                   "(2, 'Old', 1, 'Krone', 'Danmark', -3001, 1000000001), "
+                                   "(3, 'Far', 1, 'Krone', printf('%.70c', 'X'), 1900, 1)"));
+        }
+        const QString data = freshCollection();
+        const ImportReport report = importFiles(data, {file});
+        const QString notes = report.notes.join(QLatin1Char('\n'));
+        for (const char *expected :
+             {"coin 1 \"Big\": the year \"99999\" is outside -3000 … 3000; it is in the remarks",
+              "coin 1 \"Big\": the quantity \"-3\" is outside 0 … 1000000000",
+              "coin 2 \"Old\": the year \"-3001\" is outside", "coin 2 \"Old\": the quantity \"1000000001\" is outside",
+              "coin 3 \"Far\": the country is 70 characters long, the field Land holds 60"})
+            QVERIFY2(notes.contains(QString::fromUtf8(expected)), qPrintable(notes));
+        const QMap<qint64, QVariantMap> imported = coins(data);
+        QCOMPARE(imported.size(), 3);
+        QVERIFY(imported.first().value("Aarstal").isNull());
+        QVERIFY(imported.first().value("Antal").isNull());
+        QVERIFY(imported.first().value("Notater1").toString().contains(QStringLiteral("Årstal: 99999")));
+
+        {
+            db::Connection db(file, db::Connection::Access::ReadWrite);
+            run(db, QStringLiteral("UPDATE coins SET note = ? WHERE id = 2"),
+                {QString(QStringLiteral("Dan")) + QChar(0) + QStringLiteral("mark")});
+        }
+        const QString other = freshCollection();
+        const QString before = dump(other);
+        try {
+            importFiles(other, {file});
+            QFAIL("a NUL in a note was taken");
+        } catch (const orv::Error &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("coin 2 \"Old\": the column note holds the control "
+                                                         "character U+0000")),
+                     qPrintable(e.message()));
+        }
+        QCOMPARE(dump(other), before);
     }
 
     void cancelLeavesTheCollectionUnchanged()
@@ -789,6 +1014,7 @@ private slots:
         QCOMPARE(p.exitCode(), 1);
         QCOMPARE(err.count(QLatin1Char('\n')), 1);
         QVERIFY2(err.contains(QStringLiteral("nothing was")), qPrintable(err));
+        QVERIFY2(!err.contains(QStringLiteral("Unknown error")), qPrintable(err));
         QCOMPARE(dump(data), before);
         QVERIFY(checkCollection(data).ok);
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden), parentBefore);

@@ -1,5 +1,11 @@
 #include "collection/transfer/csv.h"
 
+#include <QFileDevice>
+#include <QFileInfo>
+#include <QStorageInfo>
+
+#include <cerrno>
+
 #include "platform/base/error.h"
 
 #include <QFile>
@@ -56,6 +62,62 @@ void CsvWriter::appendField(QStringView field)
     m_buffer.append('"');
 }
 
+QString writeFailure(const QIODevice *device, int code, qint64 needed)
+{
+    // A save file does not always pass the reason on ("Unknown error"):
+    // look at the disk, then at the system's own error.
+    if (const auto *file = qobject_cast<const QFileDevice *>(device)) {
+        const QStorageInfo storage(QFileInfo(file->fileName()).absolutePath());
+        if (storage.isValid() && storage.bytesAvailable() < needed)
+            return QStringLiteral("the disk is full");
+    }
+    const QString reason = device->errorString();
+    if (code != 0 && (reason.isEmpty() || reason == QLatin1String("Unknown error")))
+        return qt_error_string(code);
+    return reason;
+}
+
+bool needsFormulaGuard(QStringView text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i) == QLatin1Char('\''))
+        ++i;
+    if (i == text.size())
+        return false;
+    const char16_t u = text.at(i).unicode();
+    return u == u'=' || u == u'+' || u == u'-' || u == u'@';
+}
+
+QString formulaGuarded(QStringView text)
+{
+    return needsFormulaGuard(text) ? QLatin1Char('\'') + text.toString() : text.toString();
+}
+
+QString formulaUnguarded(const QString &text)
+{
+    // Guarded texts are the ones that begin with an apostrophe and would
+    // still need the guard without it.
+    if (text.startsWith(QLatin1Char('\'')) && needsFormulaGuard(QStringView(text).mid(1)))
+        return text.mid(1);
+    return text;
+}
+
+void CsvWriter::addTextField(QStringView field)
+{
+    if (!needsFormulaGuard(field)) {
+        addField(field);
+        return;
+    }
+    if (!m_firstField)
+        m_buffer.append(',');
+    m_firstField = false;
+    QByteArray bytes = field.toUtf8();
+    bytes.replace("\"", "\"\"");
+    m_buffer.append("\"'");
+    m_buffer.append(bytes);
+    m_buffer.append('"');
+}
+
 void CsvWriter::addField(QStringView field)
 {
     if (!m_firstField)
@@ -83,9 +145,11 @@ void CsvWriter::flush()
 {
     if (m_buffer.isEmpty())
         return;
+    errno = 0;
     const qint64 written = m_device->write(m_buffer);
     if (written != m_buffer.size()) {
-        const QString reason = m_device->errorString();
+        const int code = errno;
+        const QString reason = writeFailure(m_device, code, m_buffer.size() - std::max<qint64>(written, 0));
         m_buffer.clear();
         throw Error(QStringLiteral("Cannot write the file: %1").arg(reason));
     }

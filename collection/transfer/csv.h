@@ -28,6 +28,9 @@ public:
     void writeRecord(const QStringList &fields);
     // Field by field: begin, add each field, end.
     void addField(QStringView field);
+    // A text of the collection: guarded against being taken for a formula
+    // (see formulaGuarded), and then quoted.
+    void addTextField(QStringView field);
     void endRecord();
     // Writes the buffer out; throws orv::Error when the device refuses
     // (a full disk, for one).
@@ -71,6 +74,20 @@ private:
     qint64 m_recordLine = 0;
     qint64 m_consumed = 0;
 };
+
+// A text a spreadsheet would take for a formula — one that begins with =, +,
+// - or @, after any number of apostrophes — gets one more apostrophe in
+// front; formulaUnguarded removes exactly that one. Every other text stays as
+// it is, so unguarding a guarded text gives it back whatever it was: "=1+1"
+// is written "'=1+1", and a text "'=1+1" is written "''=1+1".
+bool needsFormulaGuard(QStringView text);
+QString formulaGuarded(QStringView text);
+QString formulaUnguarded(const QString &text);
+
+// Why a write to `device` failed, in words: "the disk is full" when the disk
+// has less room than `needed` bytes, else the device's or the system's reason
+// (`code` is errno just after the write).
+QString writeFailure(const QIODevice *device, int code, qint64 needed);
 
 // Counts the records of a CSV file quickly (line breaks outside quotes), for
 // progress totals. The header counts as a record. Reads the file once.

@@ -12,6 +12,8 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 
+#include <cerrno>
+
 namespace orv::transfer {
 
 namespace {
@@ -55,7 +57,7 @@ void CsvFileWriter::writeRow(const QVariantList &values)
         else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
             m_writer->addField(QString::number(v.toLongLong()));
         else
-            m_writer->addField(v.toString());
+            m_writer->addTextField(v.toString());
     }
     try {
         m_writer->endRecord();
@@ -136,7 +138,7 @@ ExportReport exportCollection(const QString &dataFolder, const QString &destFold
                     else if (integer.at(c) && rows.columnIsInteger(c))
                         writer.addField(QString::number(rows.columnInt(c)));
                     else
-                        writer.addField(rows.columnText(c));
+                        writer.addTextField(rows.columnText(c));
                 }
                 writer.endRecord();
                 ++count;
@@ -152,10 +154,11 @@ ExportReport exportCollection(const QString &dataFolder, const QString &destFold
                 QStringLiteral("%1: %2; nothing was written")
                     .arg(QDir::toNativeSeparators(destInfo.filePath() + QLatin1Char('/') + files.at(t)), e.message()));
         }
+        errno = 0;
         if (!file.commit())
             throw Error(QStringLiteral("Cannot write %1: %2; nothing was written")
                             .arg(QDir::toNativeSeparators(destInfo.filePath() + QLatin1Char('/') + files.at(t)),
-                                 file.errorString()));
+                                 writeFailure(&file, errno, 1)));
         if (table == QLatin1String("MontLand"))
             report.countries = count;
         else if (table == QLatin1String("MontRege"))

@@ -1,5 +1,6 @@
 #include "collection/transfer/importsupport.h"
 
+#include "collection/schema.h"
 #include "collection/transfer/csv.h"
 
 #include <QDir>
@@ -27,6 +28,54 @@ QString tableOfHeader(const QStringList &header)
     if (names.contains(QStringLiteral("Legering")))
         return QStringLiteral("MontLege");
     return {};
+}
+
+// What a column of the file may hold: the field's width in characters (the
+// memo limit for remarks), or for a number its range.
+struct CsvColumn
+{
+    int width = 0;
+    bool integer = false;
+    collection::IntegerRange range{};
+};
+
+// The value of one field of the file, or an Error naming where it is and why
+// it does not go in. With `notWhole`, a number field holding something else
+// ("ca. 1900") reads as blank and sets it instead of refusing.
+QVariant fieldValue(const QString &raw, const CsvColumn &column, const QString &where, bool *notWhole = nullptr)
+{
+    if (raw.isEmpty())
+        return {};
+    if (const qsizetype at = collection::controlCharacter(raw); at >= 0)
+        throw Error(QStringLiteral("%1: the text holds the control character U+%2 (character %3); no field takes "
+                                   "control characters other than tab and line breaks")
+                        .arg(where)
+                        .arg(raw.at(at).unicode(), 4, 16, QLatin1Char('0'))
+                        .arg(collection::textLength(QStringView(raw).left(at)) + 1));
+    if (column.integer) {
+        bool ok = false;
+        const qint64 n = raw.trimmed().toLongLong(&ok);
+        if (!ok && notWhole) {
+            *notWhole = true;
+            return {};
+        }
+        if (!ok)
+            throw Error(QStringLiteral("%1: %2 is not a whole number").arg(where, quoted(raw)));
+        if (n < column.range.minimum || n > column.range.maximum)
+            throw Error(QStringLiteral("%1: %2 is outside %3 … %4")
+                            .arg(where, quoted(raw))
+                            .arg(column.range.minimum)
+                            .arg(column.range.maximum));
+        return n;
+    }
+    QString text = formulaUnguarded(raw);
+    const qsizetype length = collection::textLength(text);
+    if (column.width > 0 && length > column.width)
+        throw Error(QStringLiteral("%1: the text is %2 characters long; the field holds %3")
+                        .arg(where)
+                        .arg(length)
+                        .arg(column.width));
+    return text;
 }
 
 } // namespace
@@ -80,14 +129,20 @@ void importCsv(const CsvSource &source, CollectionStore &store, Lists &lists, Im
 
     const QString &table = source.table;
     const int columns = int(source.header.size());
-    QList<int> widths;
-    QList<bool> integers;
+    QList<CsvColumn> columnsOf;
     for (const QString &h : source.header) {
-        widths << store.width(table, h);
-        integers << store.isInteger(table, h);
+        CsvColumn c;
+        c.integer = store.isInteger(table, h);
+        c.width = store.width(table, h);
+        if (c.integer)
+            c.range = collection::integerRange(table, h);
+        else if (c.width <= 0)
+            c.width = collection::kMemoWidth;
+        columnsOf << c;
     }
     const int regnrCol = int(source.header.indexOf(QStringLiteral("Regnr")));
     const int landCol = int(source.header.indexOf(QStringLiteral("Land")));
+    const int notesCol = int(source.header.indexOf(QStringLiteral("Notater1")));
     const bool coins = table == QLatin1String("MontReg");
     // Into a collection without coin records the numbers of the file are kept
     // (a restore); otherwise the new records are numbered after the highest.
@@ -111,25 +166,27 @@ void importCsv(const CsvSource &source, CollectionStore &store, Lists &lists, Im
                             .arg(reader.recordLine())
                             .arg(record.size())
                             .arg(columns));
+        QString kept; // number fields of a coin that held text, for its remarks
         for (int c = 0; c < columns; ++c) {
-            const QString &v = record.at(c);
-            if (v.isEmpty()) {
-                values[c] = QVariant();
-            } else if (integers.at(c)) {
-                bool ok = false;
-                const qint64 n = v.trimmed().toLongLong(&ok);
-                if (!ok)
-                    throw Error(QStringLiteral("%1: %2 is not a whole number").arg(where(c), quoted(v)));
-                values[c] = n;
-            } else {
-                if (widths.at(c) > 0 && v.size() > widths.at(c))
-                    throw Error(QStringLiteral("%1: the text is %2 characters long; the field holds %3")
-                                    .arg(where(c))
-                                    .arg(v.size())
-                                    .arg(widths.at(c)));
-                values[c] = v;
+            bool notWhole = false;
+            const bool toRemarks = coins && c != regnrCol && notesCol >= 0;
+            values[c] = fieldValue(record.at(c), columnsOf.at(c), where(c), toRemarks ? &notWhole : nullptr);
+            if (notWhole) {
+                kept += QStringLiteral("%1 (ikke et helt tal): %2\n").arg(source.header.at(c), record.at(c));
+                report.notes << QStringLiteral("%1: %2 is not a whole number; the field is left blank and the text "
+                                               "is added to Notater1")
+                                    .arg(where(c), quoted(record.at(c)));
             }
         }
+        if (!kept.isEmpty()) {
+            QString notes = values.at(notesCol).toString();
+            if (!notes.isEmpty() && !notes.endsWith(QLatin1Char('\n')))
+                notes += QLatin1Char('\n');
+            values[notesCol] = notes + kept;
+        }
+        if (landCol >= 0 && values.at(landCol).toString().trimmed().isEmpty())
+            throw Error(QStringLiteral("%1: no country; every %2 belongs to a country")
+                            .arg(where(landCol), coins ? QStringLiteral("coin") : QStringLiteral("row")));
 
         if (table == QLatin1String("MontLand")) {
             const QString land = values.at(landCol).toString();
@@ -170,8 +227,6 @@ void importCsv(const CsvSource &source, CollectionStore &store, Lists &lists, Im
             qint64 regnr = 0;
             if (keepNumbers && !values.at(regnrCol).isNull()) {
                 regnr = values.at(regnrCol).toLongLong();
-                if (regnr <= 0)
-                    throw Error(QStringLiteral("%1: the running number must be 1 or more").arg(where(regnrCol)));
                 lists.sawRegnr(regnr);
             } else {
                 regnr = lists.nextRegnr();

@@ -1,9 +1,11 @@
 #include "collection/transfer/importsupport.h"
 
+#include "collection/schema.h"
 #include "platform/picture/storedpicture.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
 
 #include <optional>
@@ -109,13 +111,46 @@ std::optional<qint64> wholeNumber(const db::Statement &s, int col)
     return ok ? std::optional<qint64>(v) : std::nullopt;
 }
 
-} // namespace
-
-void importOpenNumismat(const QString &path, CollectionStore &store, Lists &lists, ImportReport &report,
-                        const Progress &progress)
+// The widths of the fields an OpenNumismat coin fills. A value that goes into
+// both a coin and a list gets the narrower of the two.
+struct Widths
 {
-    const QString shown = QDir::toNativeSeparators(path);
-    db::Connection source(path, db::Connection::Access::ReadOnly);
+    int land = 0, unit = 0, regent = 0, alloy = 0, value1 = 0, value2 = 0, version = 0, motif = 0, jubilee = 0;
+};
+
+int narrower(int a, int b)
+{
+    return a > 0 && b > 0 ? std::min(a, b) : std::max(a, b);
+}
+
+Widths fieldWidths(const CollectionStore &store)
+{
+    const auto w = [&](const char *table, const char *field) {
+        return store.width(QString::fromLatin1(table), QString::fromLatin1(field));
+    };
+    Widths widths;
+    widths.land = narrower(w("MontLand", "Land"), w("MontReg", "Land"));
+    widths.unit = w("MontLand", "Enhed1");
+    widths.regent = narrower(w("MontReg", "Regent"), w("MontRege", "Regent"));
+    widths.alloy = narrower(w("MontReg", "Legering"), w("MontLege", "Legering"));
+    widths.value1 = w("MontReg", "Paalydende1");
+    widths.value2 = w("MontReg", "Paalydende2");
+    widths.version = w("MontReg", "Version");
+    widths.motif = w("MontReg", "Motiv");
+    widths.jubilee = w("MontReg", "Jubilaeum");
+    return widths;
+}
+
+QString countryName(const QString &raw, int width)
+{
+    const QString trimmed = raw.trimmed();
+    return cut(trimmed.isEmpty() ? QStringLiteral("Ukendt") : trimmed, width);
+}
+
+// The columns of the coins table, lower case; refuses a file that is no
+// OpenNumismat collection.
+QSet<QString> checkedColumns(db::Connection &source, const QString &shown)
+{
     if (!hasTable(source, QStringLiteral("main"), QStringLiteral("coins")))
         throw Error(QStringLiteral("%1 is not an OpenNumismat collection: it has no table of coins").arg(shown));
     QSet<QString> present;
@@ -126,8 +161,19 @@ void importOpenNumismat(const QString &path, CollectionStore &store, Lists &list
             throw Error(QStringLiteral("%1 is not an OpenNumismat collection: its coins have no column \"%2\"")
                             .arg(shown, QString::fromLatin1(needed)));
     }
+    return present;
+}
 
-    // The columns read, by name; a missing one reads as blank.
+// The columns read, by name, and the SELECT that reads them; a missing one
+// reads as blank.
+struct Selection
+{
+    QHash<QString, int> column;
+    QString sql;
+};
+
+Selection selection(const QSet<QString> &present)
+{
     QStringList wanted;
     for (const char *c : kMapped)
         wanted << QString::fromLatin1(c);
@@ -135,50 +181,38 @@ void importOpenNumismat(const QString &path, CollectionStore &store, Lists &list
         if (!wanted.contains(QString::fromLatin1(k.column)))
             wanted << QString::fromLatin1(k.column);
     }
-    QHash<QString, int> col;
+    Selection result;
     QStringList select;
     for (const QString &name : std::as_const(wanted)) {
-        col.insert(name, int(select.size()));
+        result.column.insert(name, int(select.size()));
         select << (present.contains(name) ? quoteIdentifier(name) : QStringLiteral("NULL"));
     }
+    result.sql = QStringLiteral("SELECT %1 FROM coins ORDER BY id").arg(select.join(QStringLiteral(", ")));
+    return result;
+}
 
-    const int wLand = store.width(QStringLiteral("MontLand"), QStringLiteral("Land"));
-    const int wUnit = store.width(QStringLiteral("MontLand"), QStringLiteral("Enhed1"));
-    const int wRegent = store.width(QStringLiteral("MontReg"), QStringLiteral("Regent"));
-    const int wRegentList = store.width(QStringLiteral("MontRege"), QStringLiteral("Regent"));
-    const int wAlloy = store.width(QStringLiteral("MontReg"), QStringLiteral("Legering"));
-    const int wAlloyList = store.width(QStringLiteral("MontLege"), QStringLiteral("Legering"));
-    const int wValue1 = store.width(QStringLiteral("MontReg"), QStringLiteral("Paalydende1"));
-    const int wValue2 = store.width(QStringLiteral("MontReg"), QStringLiteral("Paalydende2"));
-    const int wVersion = store.width(QStringLiteral("MontReg"), QStringLiteral("Version"));
-    const int wMotif = store.width(QStringLiteral("MontReg"), QStringLiteral("Motiv"));
-    const int wCoinLand = store.width(QStringLiteral("MontReg"), QStringLiteral("Land"));
-    const int wJubilee = store.width(QStringLiteral("MontReg"), QStringLiteral("Jubilaeum"));
-    const int landWidth = wLand > 0 && wCoinLand > 0 ? std::min(wLand, wCoinLand) : std::max(wLand, wCoinLand);
-    const int regentWidth
-        = wRegent > 0 && wRegentList > 0 ? std::min(wRegent, wRegentList) : std::max(wRegent, wRegentList);
-    const int alloyWidth = wAlloy > 0 && wAlloyList > 0 ? std::min(wAlloy, wAlloyList) : std::max(wAlloy, wAlloyList);
+// The units of each country: its two most used, the most used first.
+QHash<QString, QStringList> unitsByCountry(db::Connection &source, int landWidth)
+{
+    QHash<QString, QStringList> units;
+    db::Statement s(source, QStringLiteral("SELECT country, trim(unit) AS u, count(*) AS n, min(id) FROM coins "
+                                           "WHERE trim(ifnull(unit, '')) <> '' GROUP BY country, u "
+                                           "ORDER BY country, n DESC, min(id)"));
+    while (s.step())
+        units[countryName(s.columnText(0), landWidth)] << s.columnText(1);
+    return units;
+}
 
-    auto countryName = [&](const QString &raw) {
-        const QString trimmed = raw.trimmed();
-        return cut(trimmed.isEmpty() ? QStringLiteral("Ukendt") : trimmed, landWidth);
-    };
-
-    // The units of each country: its two most used, the most used first.
-    QHash<QString, QStringList> unitsByCountry;
-    {
-        db::Statement units(source, QStringLiteral("SELECT country, trim(unit) AS u, count(*) AS n, min(id) FROM coins "
-                                                   "WHERE trim(ifnull(unit, '')) <> '' GROUP BY country, u "
-                                                   "ORDER BY country, n DESC, min(id)"));
-        while (units.step())
-            unitsByCountry[countryName(units.columnText(0))] << units.columnText(1);
-    }
-
+qint64 coinCount(db::Connection &source)
+{
     db::Statement count(source, QStringLiteral("SELECT count(*) FROM coins"));
     count.step();
-    const qint64 total = count.columnInt(0);
-    count.reset();
+    return count.columnInt(0);
+}
 
+// The statement that reads a photo by id, when the file has photos.
+std::optional<db::Statement> photoStatement(db::Connection &source)
+{
     std::optional<db::Statement> photo;
     if (hasTable(source, QStringLiteral("main"), QStringLiteral("photos"))) {
         bool hasImage = false;
@@ -187,166 +221,241 @@ void importOpenNumismat(const QString &path, CollectionStore &store, Lists &list
         if (hasImage)
             photo.emplace(source, QStringLiteral("SELECT image FROM photos WHERE id = ?"));
     }
+    return photo;
+}
 
-    Inserter insert(store, QStringLiteral("MontReg"), coinFields(), QStringLiteral("INSERT"));
-    db::Statement coins(source,
-                        QStringLiteral("SELECT %1 FROM coins ORDER BY id").arg(select.join(QStringLiteral(", "))));
-    ProgressTicker ticker(progress, total, kCancelled);
+// What the import of one file knows before its first coin.
+struct SourceFile
+{
+    QString fileName;
+    Selection selection;
+    Widths widths;
+    QHash<QString, QStringList> units;
+    std::optional<db::Statement> photo;
+    QMap<QString, int> unmatchedGrades; // each grade without a match, with its number of coins
+};
 
-    const QString fileName = QFileInfo(path).fileName();
-    while (coins.step()) {
-        const qint64 id = coins.columnInt(col.value(QStringLiteral("id")));
-        const QString title = coins.columnText(col.value(QStringLiteral("title"))).trimmed();
-        const QString who = title.isEmpty() ? QStringLiteral("%1, coin %2").arg(fileName).arg(id)
-                                            : QStringLiteral("%1, coin %2 %3").arg(fileName).arg(id).arg(quoted(title));
-        QStringList extra; // lines for the remarks about values that did not fit
-        auto note = [&](const QString &what) { report.notes << who + QStringLiteral(": ") + what; };
-        auto text = [&](const char *c) { return coins.columnText(col.value(QString::fromLatin1(c))).trimmed(); };
-        // A text that may be too long for its field: cut, the whole kept in the remarks.
-        auto fitted = [&](const QString &value, int width, const QString &label, const QString &field) {
-            const QString result = cut(value, width);
-            if (result != value) {
-                extra << label + QStringLiteral(": ") + value;
-                note(QStringLiteral("%1 is %2 characters long, the field %3 holds %4; cut, the whole text is in the "
-                                    "remarks")
-                         .arg(label)
-                         .arg(value.size())
-                         .arg(field)
-                         .arg(width));
-            }
-            return result;
-        };
+// Turns the current row of the coins statement into the fields of one coin
+// record, filling the lists and noting in the report what did not fit.
+class CoinReader
+{
+public:
+    CoinReader(const db::Statement &coins, SourceFile &file, Lists &lists, ImportReport &report)
+        : m_coins(coins)
+        , m_file(file)
+        , m_lists(lists)
+        , m_report(report)
+    {
+    }
 
-        // Country and its units.
+    // The values of the coin in the order of coinFields().
+    QVariantList read(qint64 &regnr)
+    {
+        m_values = QVariantList(coinFields().size());
+        m_extra.clear();
+        const qint64 id = m_coins.columnInt(column("id"));
+        m_who = QStringLiteral("%1, coin %2").arg(m_file.fileName).arg(id);
+        const QString title = text("title");
+        m_who = title.isEmpty() ? QStringLiteral("%1, coin %2").arg(m_file.fileName).arg(id)
+                                : QStringLiteral("%1, coin %2 %3").arg(m_file.fileName).arg(id).arg(quoted(title));
+        readCountry();
+        regnr = m_lists.nextRegnr();
+        m_values[cc().regnr] = regnr;
+        m_values[cc().land] = m_land;
+        readYear();
+        readRegentAndAlloy();
+        readJubilee();
+        readCount();
+        readFaceValue();
+        readGrade();
+        readVersionAndMotif();
+        readRemarks();
+        readPictures();
+        return m_values;
+    }
+
+private:
+    static const CoinColumns &cc() { return coinColumns(); }
+    int column(const char *name) const { return m_file.selection.column.value(QString::fromLatin1(name)); }
+    QString text(const char *c) const { return checked(m_coins.columnText(column(c)).trimmed(), c); }
+    // No field takes a control character other than tab and line breaks.
+    QString checked(const QString &value, const char *c) const
+    {
+        if (const qsizetype at = collection::controlCharacter(value); at >= 0)
+            throw Error(QStringLiteral("%1: the column %2 holds the control character U+%3; no field takes control "
+                                       "characters other than tab and line breaks; nothing was imported")
+                            .arg(m_who, QString::fromLatin1(c))
+                            .arg(value.at(at).unicode(), 4, 16, QLatin1Char('0')));
+        return value;
+    }
+    void note(const QString &what) { m_report.notes << m_who + QStringLiteral(": ") + what; }
+    static QVariant blankAsNull(const QString &text) { return text.isEmpty() ? QVariant() : QVariant(text); }
+
+    // A text that may be too long for its field: cut, the whole kept in the remarks.
+    QString fitted(const QString &value, int width, const QString &label)
+    {
+        const QString result = cut(value, width);
+        if (result != value) {
+            m_extra << label + QStringLiteral(": ") + value;
+            note(QStringLiteral("%1 is %2 characters long, the field %3 holds %4; cut, the whole text is in the "
+                                "remarks")
+                     .arg(label)
+                     .arg(collection::textLength(value))
+                     .arg(label)
+                     .arg(width));
+        }
+        return result;
+    }
+
+    // Country and its units.
+    void readCountry()
+    {
         const QString rawCountry = text("country");
-        const QString land = countryName(rawCountry);
+        m_land = countryName(rawCountry, m_file.widths.land);
         if (rawCountry.isEmpty())
             note(QStringLiteral("no country; filed under \"Ukendt\""));
-        else if (land != rawCountry)
-            extra << QStringLiteral("Land: ") + rawCountry;
-        if (!lists.hasCountry(land)) {
-            const QStringList units = unitsByCountry.value(land);
+        else if (m_land != rawCountry) {
+            m_extra << QStringLiteral("Land: ") + rawCountry;
+            note(QStringLiteral("the country is %1 characters long, the field Land holds %2; filed under %3, the "
+                                "whole name is in the remarks")
+                     .arg(collection::textLength(rawCountry))
+                     .arg(m_file.widths.land)
+                     .arg(quoted(m_land)));
+        }
+        const int wUnit = m_file.widths.unit;
+        if (!m_lists.hasCountry(m_land)) {
+            const QStringList units = m_file.units.value(m_land);
             Units u{cut(units.value(0), wUnit), cut(units.value(1), wUnit)};
             if (units.size() > 2)
                 note(QStringLiteral("the country %1 has more than two units (%2); the first two became its units")
-                         .arg(quoted(land), units.join(QStringLiteral(", "))));
-            lists.addCountry(land, u, {});
+                         .arg(quoted(m_land), units.join(QStringLiteral(", "))));
+            m_lists.addCountry(m_land, u, {});
         } else {
-            const Units u = lists.units(land);
-            if (u.first.isEmpty() && u.second.isEmpty() && unitsByCountry.contains(land)) {
-                const QStringList units = unitsByCountry.value(land);
-                lists.setUnits(land, {cut(units.value(0), wUnit), cut(units.value(1), wUnit)});
+            const Units u = m_lists.units(m_land);
+            if (u.first.isEmpty() && u.second.isEmpty() && m_file.units.contains(m_land)) {
+                const QStringList units = m_file.units.value(m_land);
+                m_lists.setUnits(m_land, {cut(units.value(0), wUnit), cut(units.value(1), wUnit)});
             }
         }
+    }
 
-        const CoinColumns &cc = coinColumns();
-        QVariantList values(coinFields().size());
-        const qint64 regnr = lists.nextRegnr();
-        values[cc.regnr] = regnr;
-        values[cc.land] = land;
-
-        // Year
-        const int yearCol = col.value(QStringLiteral("year"));
-        if (!coins.columnIsNull(yearCol) && !coins.columnText(yearCol).trimmed().isEmpty()) {
-            if (const auto year = wholeNumber(coins, yearCol)) {
-                values[cc.aarstal] = *year;
-            } else {
-                extra << QStringLiteral("Årstal: ") + coins.columnText(yearCol).trimmed();
-                note(QStringLiteral("the year %1 is no number; it is in the remarks")
-                         .arg(quoted(coins.columnText(yearCol).trimmed())));
-            }
+    // A whole number in the field's range into `field`, or the text into the remarks.
+    void readWholeNumber(const char *name, int field, const QString &label, const QString &what)
+    {
+        const int c = column(name);
+        const QString raw = text(name);
+        if (m_coins.columnIsNull(c) || raw.isEmpty())
+            return;
+        const collection::IntegerRange range
+            = collection::integerRange(QStringLiteral("MontReg"), coinFields().at(field));
+        if (const auto n = wholeNumber(m_coins, c); !n) {
+            m_extra << label + QStringLiteral(": ") + raw;
+            note(QStringLiteral("the %1 %2 is no number; it is in the remarks").arg(what, quoted(raw)));
+        } else if (*n < range.minimum || *n > range.maximum) {
+            m_extra << label + QStringLiteral(": ") + raw;
+            note(QStringLiteral("the %1 %2 is outside %3 … %4; it is in the remarks")
+                     .arg(what, quoted(raw))
+                     .arg(range.minimum)
+                     .arg(range.maximum));
+        } else {
+            m_values[field] = *n;
         }
+    }
+
+    void readYear()
+    {
+        readWholeNumber("year", cc().aarstal, QStringLiteral("Årstal"), QStringLiteral("year"));
         const QString nativeYear = text("native_year");
         if (!nativeYear.isEmpty())
-            extra << QStringLiteral("Årstal (lokalt): ") + nativeYear;
+            m_extra << QStringLiteral("Årstal (lokalt): ") + nativeYear;
+    }
 
-        // Regent and alloy, and the lists
-        const QString regent = fitted(text("ruler"), regentWidth, QStringLiteral("Regent"), QStringLiteral("Regent"));
-        const QString alloy
-            = fitted(text("material"), alloyWidth, QStringLiteral("Legering"), QStringLiteral("Legering"));
-        values[cc.regent] = regent.isEmpty() ? QVariant() : QVariant(regent);
-        values[cc.legering] = alloy.isEmpty() ? QVariant() : QVariant(alloy);
-        lists.addRegent(land, regent);
-        lists.addAlloy(alloy);
+    // Regent and alloy, and the lists
+    void readRegentAndAlloy()
+    {
+        const QString regent = fitted(text("ruler"), m_file.widths.regent, QStringLiteral("Regent"));
+        const QString alloy = fitted(text("material"), m_file.widths.alloy, QStringLiteral("Legering"));
+        m_values[cc().regent] = blankAsNull(regent);
+        m_values[cc().legering] = blankAsNull(alloy);
+        m_lists.addRegent(m_land, regent);
+        m_lists.addAlloy(alloy);
+    }
 
-        // Jubilee: OpenNumismat's type says commemorative
+    // Jubilee: OpenNumismat's type says commemorative
+    void readJubilee()
+    {
         const QString type = text("type").toLower();
-        values[cc.jubilaeum]
-            = cut(type.contains(QLatin1String("commemorat")) || type.contains(QLatin1String("jubil"))
-                          || type.contains(QLatin1String("gedenk")) || type.contains(QLatin1String("minne"))
-                      ? QStringLiteral("Ja")
-                      : QStringLiteral("Nej"),
-                  wJubilee);
+        const bool jubilee = type.contains(QLatin1String("commemorat")) || type.contains(QLatin1String("jubil"))
+                             || type.contains(QLatin1String("gedenk")) || type.contains(QLatin1String("minne"));
+        m_values[cc().jubilaeum] = cut(jubilee ? QStringLiteral("Ja") : QStringLiteral("Nej"), m_file.widths.jubilee);
+    }
 
-        // Count
-        const int quantityCol = col.value(QStringLiteral("quantity"));
-        if (!coins.columnIsNull(quantityCol) && !coins.columnText(quantityCol).trimmed().isEmpty()) {
-            if (const auto n = wholeNumber(coins, quantityCol)) {
-                values[cc.antal] = *n;
-            } else {
-                extra << QStringLiteral("Antal: ") + coins.columnText(quantityCol).trimmed();
-                note(QStringLiteral("the quantity %1 is no number; it is in the remarks")
-                         .arg(quoted(coins.columnText(quantityCol).trimmed())));
-            }
-        }
+    void readCount() { readWholeNumber("quantity", cc().antal, QStringLiteral("Antal"), QStringLiteral("quantity")); }
 
-        // Face value, in the column of its unit
-        const QString value = numberText(coins, col.value(QStringLiteral("value")));
+    // Face value, in the column of its unit
+    void readFaceValue()
+    {
+        const QString value = checked(numberText(m_coins, column("value")), "value");
         const QString unit = text("unit");
-        if (!value.isEmpty()) {
-            const Units u = lists.units(land);
-            int column = -1;
-            if (unit.isEmpty() || unit.compare(u.first, Qt::CaseInsensitive) == 0)
-                column = cc.paalydende1;
-            else if (unit.compare(u.second, Qt::CaseInsensitive) == 0)
-                column = cc.paalydende2;
-            const int width = column == cc.paalydende2 ? wValue2 : wValue1;
-            if (column < 0) {
-                extra << QStringLiteral("Pålydende: %1 %2").arg(value, unit);
-                note(QStringLiteral("the unit %1 is not one of the two units of %2; the face value is in the remarks")
-                         .arg(quoted(unit), quoted(land)));
-            } else if (width > 0 && value.size() > width) {
-                extra << QStringLiteral("Pålydende: %1 %2").arg(value, unit).trimmed();
-                note(QStringLiteral("the face value %1 is longer than the field holds; it is in the remarks")
-                         .arg(quoted(value)));
-            } else {
-                values[column] = value;
-            }
+        if (value.isEmpty())
+            return;
+        const Units u = m_lists.units(m_land);
+        int field = -1;
+        if (unit.isEmpty() || unit.compare(u.first, Qt::CaseInsensitive) == 0)
+            field = cc().paalydende1;
+        else if (unit.compare(u.second, Qt::CaseInsensitive) == 0)
+            field = cc().paalydende2;
+        const int width = field == cc().paalydende2 ? m_file.widths.value2 : m_file.widths.value1;
+        if (field < 0) {
+            m_extra << QStringLiteral("Pålydende: %1 %2").arg(value, unit);
+            note(QStringLiteral("the unit %1 is not one of the two units of %2; the face value is in the remarks")
+                     .arg(quoted(unit), quoted(m_land)));
+        } else if (width > 0 && collection::textLength(value) > width) {
+            m_extra << QStringLiteral("Pålydende: %1 %2").arg(value, unit).trimmed();
+            note(QStringLiteral("the face value %1 is longer than the field holds; it is in the remarks")
+                     .arg(quoted(value)));
+        } else {
+            m_values[field] = value;
         }
+    }
 
-        // Grade
+    void readGrade()
+    {
         const QString grade = text("grade");
-        if (!grade.isEmpty()) {
-            const QString ours = gradeFromOpenNumismat(grade);
-            if (ours.isEmpty()) {
-                extra << QStringLiteral("Kvalitet: ") + grade;
-                note(QStringLiteral("the grade %1 has no match among 0, 01, 1+, 1, 1-; it is in the remarks")
-                         .arg(quoted(grade)));
-            } else {
-                values[cc.vaerdi1] = ours;
-            }
+        if (grade.isEmpty())
+            return;
+        const QString ours = gradeFromOpenNumismat(grade);
+        if (ours.isEmpty()) {
+            m_extra << QStringLiteral("Kvalitet: ") + grade;
+            ++m_file.unmatchedGrades[grade];
+            note(QStringLiteral("the grade %1 has no match among 0, 01, 1+, 1, 1-; it is in the remarks")
+                     .arg(quoted(grade)));
+        } else {
+            m_values[cc().vaerdi1] = ours;
         }
+    }
 
-        // Version: variety and mint mark
+    // Version: variety and mint mark; motif: the subject, or its short form
+    void readVersionAndMotif()
+    {
         QStringList version;
         for (const char *c : {"variety", "mintmark"}) {
             if (!text(c).isEmpty())
                 version << text(c);
         }
-        const QString versionText = fitted(version.join(QStringLiteral(", ")), wVersion, QStringLiteral("Version"),
-                                           QStringLiteral("Version"));
-        values[cc.version] = versionText.isEmpty() ? QVariant() : QVariant(versionText);
-
-        // Motif
+        m_values[cc().version]
+            = blankAsNull(fitted(version.join(QStringLiteral(", ")), m_file.widths.version, QStringLiteral("Version")));
         QString subject = text("subject");
         if (subject.isEmpty())
             subject = text("subjectshort");
-        const QString motif = fitted(subject, wMotif, QStringLiteral("Motiv"), QStringLiteral("Motiv"));
-        values[cc.motiv] = motif.isEmpty() ? QVariant() : QVariant(motif);
+        m_values[cc().motiv] = blankAsNull(fitted(subject, m_file.widths.motif, QStringLiteral("Motiv")));
+    }
 
-        // Remarks: the note, then what else is worth keeping, then what did not fit
+    // Remarks: the note, then what else is worth keeping, then what did not fit
+    void readRemarks()
+    {
         QStringList remarks;
-        const QString noteText = coins.columnText(col.value(QStringLiteral("note"))).trimmed();
+        const QString noteText = text("note");
         if (!noteText.isEmpty())
             remarks << noteText;
         for (const KeptColumn &k : kKept) {
@@ -356,25 +465,35 @@ void importOpenNumismat(const QString &path, CollectionStore &store, Lists &list
             if (name == QLatin1String("status")
                 && text("status").compare(QLatin1String("owned"), Qt::CaseInsensitive) == 0)
                 continue;
-            const QString v = numberText(coins, col.value(name));
+            const QString v = checked(numberText(m_coins, m_file.selection.column.value(name)), k.column);
             if (!v.isEmpty())
                 remarks << QString::fromUtf8(k.label) + QStringLiteral(": ") + v;
         }
-        remarks << extra;
-        values[cc.notater1] = remarks.isEmpty() ? QVariant() : QVariant(remarks.join(QStringLiteral("\r\n")));
+        remarks << m_extra;
+        const QString all = remarks.join(QStringLiteral("\r\n"));
+        const QString kept = cut(all, collection::kMemoWidth);
+        if (kept != all)
+            note(QStringLiteral("the remarks are %1 characters long, the field Notater1 holds %2; cut")
+                     .arg(collection::textLength(all))
+                     .arg(collection::kMemoWidth));
+        m_values[cc().notater1] = kept.isEmpty() ? QVariant() : QVariant(kept);
+    }
 
-        // Pictures: obverse and reverse, their bytes as they are
-        const std::pair<const char *, int> sides[] = {{"obverseimg", cc.billede}, {"reverseimg", cc.billede2}};
+    // Pictures: obverse and reverse, their bytes as they are
+    void readPictures()
+    {
+        const std::pair<const char *, int> sides[] = {{"obverseimg", cc().billede}, {"reverseimg", cc().billede2}};
         for (const auto &[side, field] : sides) {
-            const int c = col.value(QString::fromLatin1(side));
-            if (coins.columnIsNull(c) || !photo)
+            const int c = column(side);
+            if (m_coins.columnIsNull(c) || !m_file.photo)
                 continue;
-            photo->bindInt(1, coins.columnInt(c));
+            db::Statement &photo = *m_file.photo;
+            photo.bindInt(1, m_coins.columnInt(c));
             QByteArray bytes;
-            if (photo->step())
-                bytes = photo->columnBlob(0);
-            photo->reset();
-            const QString sideName = field == cc.billede ? QStringLiteral("obverse") : QStringLiteral("reverse");
+            if (photo.step())
+                bytes = photo.columnBlob(0);
+            photo.reset();
+            const QString sideName = field == cc().billede ? QStringLiteral("obverse") : QStringLiteral("reverse");
             if (bytes.isEmpty()) {
                 note(QStringLiteral("the %1 photo is not in the file; the coin has no %1 picture").arg(sideName));
             } else if (picture::LoadedFile loaded = picture::readBytes(bytes, QSize(1, 1));
@@ -383,11 +502,43 @@ void importOpenNumismat(const QString &path, CollectionStore &store, Lists &list
             } else {
                 // Stored as a picture read from a file is: its own bytes, with
                 // the preview after them.
-                values[field] = loaded.stored;
-                ++report.pictures;
+                m_values[field] = loaded.stored;
+                ++m_report.pictures;
             }
         }
+    }
 
+    const db::Statement &m_coins;
+    SourceFile &m_file;
+    Lists &m_lists;
+    ImportReport &m_report;
+    QVariantList m_values;
+    QStringList m_extra; // lines for the remarks about values that did not fit
+    QString m_who;
+    QString m_land;
+};
+
+} // namespace
+
+void importOpenNumismat(const QString &path, CollectionStore &store, Lists &lists, ImportReport &report,
+                        const Progress &progress)
+{
+    db::Connection source(path, db::Connection::Access::ReadOnly);
+    SourceFile file;
+    file.fileName = QFileInfo(path).fileName();
+    file.selection = selection(checkedColumns(source, QDir::toNativeSeparators(path)));
+    file.widths = fieldWidths(store);
+    file.units = unitsByCountry(source, file.widths.land);
+    const qint64 total = coinCount(source);
+    file.photo = photoStatement(source);
+
+    Inserter insert(store, QStringLiteral("MontReg"), coinFields(), QStringLiteral("INSERT"));
+    db::Statement coins(source, file.selection.sql);
+    ProgressTicker ticker(progress, total, kCancelled);
+    CoinReader reader(coins, file, lists, report);
+    while (coins.step()) {
+        qint64 regnr = 0;
+        const QVariantList values = reader.read(regnr);
         db::Statement &s = insert.stmt();
         for (int i = 0; i < values.size(); ++i)
             s.bind(i + 1, values.at(i));
@@ -396,24 +547,146 @@ void importOpenNumismat(const QString &path, CollectionStore &store, Lists &list
         ticker.tick();
     }
     ticker.finish();
+    if (!file.unmatchedGrades.isEmpty()) {
+        QStringList grades;
+        for (auto it = file.unmatchedGrades.cbegin(); it != file.unmatchedGrades.cend(); ++it)
+            grades << QStringLiteral("%1 (%2 %3)")
+                          .arg(quoted(it.key()))
+                          .arg(it.value())
+                          .arg(it.value() == 1 ? QStringLiteral("coin") : QStringLiteral("coins"));
+        report.notes << QStringLiteral("%1: grades with no match among 0, 01, 1+, 1, 1-, kept in the remarks: %2")
+                            .arg(file.fileName, grades.join(QStringLiteral(", ")));
+    }
 }
 
 } // namespace importing
 
-QString gradeFromOpenNumismat(const QString &grade)
+namespace {
+
+// A grade as written, reduced to what tells grades apart: upper case, without
+// spaces, dots and joiners ("Extremely Fine" -> "EXTREMELYFINE").
+QString normalisedGrade(const QString &grade)
 {
-    // OpenNumismat's grades are the English and American ones, written as
-    // words (UNC, XF), with a + or - (VF+), or on the Sheldon scale (MS-63,
-    // AU58). Ours are the Danish: 0 uncirculated, 01 nearly uncirculated,
-    // 1+ very fine, 1 fine, 1- well worn.
-    //   UNC, BU, MS, PROOF/PR/PF, FDC, STG, 60-70     -> 0
-    //   AU, XF/EF, VZ, SS, 40-59                       -> 01
-    //   VF, VZ-/SS-, 20-39                             -> 1+
-    //   F, F+, F-, 12-19                               -> 1
-    //   VG, G, AG, FA/FR, PO, S, 1-11                  -> 1-
     QString g = grade.trimmed().toUpper();
     g.remove(QLatin1Char(' '));
     g.remove(QLatin1Char('.'));
+    g.remove(QChar(0x200C)); // zero-width non-joiner, as in Persian words
+    return g;
+}
+
+// The grades of OpenNumismat's reference files in every language it ships
+// (the six of a file are, best first: uncirculated, about uncirculated,
+// extremely fine, very fine, fine, very good) and the long English names.
+// Ours are the Danish: 0 uncirculated, 01 nearly uncirculated, 1+ very fine,
+// 1 fine, 1- well worn.
+const QHash<QString, QString> &namedGrades()
+{
+    static const QHash<QString, QString> grades = [] {
+        const std::pair<const char *, const char *> rows[] = {
+            // English, and the letters several languages share
+            {"Unc", "0"},
+            {"BU", "0"},
+            {"MS", "0"},
+            {"Proof", "0"},
+            {"PRF", "0"},
+            {"PR", "0"},
+            {"PF", "0"},
+            {"FDC", "0"},
+            {"STG", "0"},
+            {"AU", "01"},
+            {"XF", "01"},
+            {"EF", "01"},
+            {"VF", "1+"},
+            {"F", "1"},
+            {"VG", "1-"},
+            {"G", "1-"},
+            {"AG", "1-"},
+            {"FA", "1-"},
+            {"FR", "1-"},
+            {"PO", "1-"},
+            {"Uncirculated", "0"},
+            {"About Uncirculated", "01"},
+            {"Extremely Fine", "01"},
+            {"Very Fine", "1+"},
+            {"Fine", "1"},
+            {"Very Good", "1-"},
+            {"Good", "1-"},
+            {"About Good", "1-"},
+            {"Fair", "1-"},
+            {"Poor", "1-"},
+            // German: prägefrisch, fast unzirkuliert, vorzüglich, sehr schön, schön, sehr gut
+            {"pfr", "0"},
+            {"unz", "0"},
+            {"-unz", "01"},
+            {"vz", "01"},
+            {"ss", "1+"},
+            {"s", "1"},
+            {"sg", "1-"},
+            // Russian, Greek, Turkish: fine
+            {"Ф", "1"},
+            {"Σ", "1"},
+            {"Ş", "1"},
+            // French
+            {"N'a pas circulé", "0"},
+            {"SPL", "01"},
+            {"Superbe", "01"},
+            {"Très très belle", "1+"},
+            // Spanish and Catalan
+            {"SC", "0"},
+            {"SC-", "01"},
+            {"QSC", "01"},
+            {"EBC", "01"},
+            {"MBC", "1+"},
+            {"BC+", "1"},
+            {"BC", "1-"},
+            // Italian
+            {"Fior di conio", "0"},
+            {"QFDC", "01"},
+            {"Splendida", "01"},
+            {"Bellissima", "1+"},
+            {"Molto bella", "1"},
+            {"Bella", "1-"},
+            // Dutch
+            {"Prachtig", "01"},
+            {"Zeer fraai", "1+"},
+            {"V", "1"},
+            // Polish
+            {"Stan I - Menniczy", "0"},
+            {"Stan II - Znakomity", "01"},
+            {"Stan III - Bardzo piękny", "1+"},
+            // Portuguese
+            {"S/FDC", "0"},
+            {"QNC", "01"},
+            {"Bela", "01"},
+            // Persian
+            {"بانکی", "0"},
+            {"بی‌نهایت عالی", "01"},
+            {"بسیار عالی", "1+"},
+            // Turkish
+            {"Çil", "0"},
+            {"Çok çok iyi", "01"},
+            {"Çok iyi", "1+"},
+        };
+        QHash<QString, QString> map;
+        for (const auto &[grade, ours] : rows)
+            map.insert(normalisedGrade(QString::fromUtf8(grade)), QString::fromLatin1(ours));
+        return map;
+    }();
+    return grades;
+}
+
+} // namespace
+
+QString gradeFromOpenNumismat(const QString &grade)
+{
+    // A grade of the reference files or a long name, as it is; then letters
+    // with a + or - (VF+) or a number on the Sheldon scale (MS-63, AU58,
+    // 40-59 -> 01 ...).
+    const QString g = normalisedGrade(grade);
+    if (g.isEmpty())
+        return {};
+    if (const auto it = namedGrades().constFind(g); it != namedGrades().cend())
+        return *it;
     static const QRegularExpression re(QStringLiteral("^([A-Z]*)[-+]?(\\d*)[-+]?$"));
     const auto m = re.match(g);
     if (!m.hasMatch())
@@ -434,21 +707,7 @@ QString gradeFromOpenNumismat(const QString &grade)
             return QStringLiteral("1-");
         return {};
     }
-    static const QHash<QString, QString> words = {
-        {QStringLiteral("UNC"), QStringLiteral("0")}, {QStringLiteral("BU"), QStringLiteral("0")},
-        {QStringLiteral("MS"), QStringLiteral("0")},  {QStringLiteral("PROOF"), QStringLiteral("0")},
-        {QStringLiteral("PRF"), QStringLiteral("0")}, {QStringLiteral("PR"), QStringLiteral("0")},
-        {QStringLiteral("PF"), QStringLiteral("0")},  {QStringLiteral("FDC"), QStringLiteral("0")},
-        {QStringLiteral("STG"), QStringLiteral("0")}, {QStringLiteral("AU"), QStringLiteral("01")},
-        {QStringLiteral("XF"), QStringLiteral("01")}, {QStringLiteral("EF"), QStringLiteral("01")},
-        {QStringLiteral("VZ"), QStringLiteral("01")}, {QStringLiteral("SS"), QStringLiteral("01")},
-        {QStringLiteral("VF"), QStringLiteral("1+")}, {QStringLiteral("F"), QStringLiteral("1")},
-        {QStringLiteral("VG"), QStringLiteral("1-")}, {QStringLiteral("G"), QStringLiteral("1-")},
-        {QStringLiteral("AG"), QStringLiteral("1-")}, {QStringLiteral("FA"), QStringLiteral("1-")},
-        {QStringLiteral("FR"), QStringLiteral("1-")}, {QStringLiteral("PO"), QStringLiteral("1-")},
-        {QStringLiteral("S"), QStringLiteral("1-")},
-    };
-    return words.value(word);
+    return namedGrades().value(word);
 }
 
 } // namespace orv::transfer

@@ -15,12 +15,7 @@ namespace orv::transfer::importing {
 
 QString cut(const QString &text, int width)
 {
-    if (width <= 0 || text.size() <= width)
-        return text;
-    QString result = text.left(width);
-    if (result.back().isHighSurrogate())
-        result.chop(1);
-    return result;
+    return collection::leftCharacters(text, width);
 }
 
 QString quoted(const QString &text)

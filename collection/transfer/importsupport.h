@@ -21,7 +21,7 @@ namespace orv::transfer::importing {
 
 inline const QString kCancelled = QStringLiteral("The import was cancelled; the collection is unchanged");
 
-// Text that must fit a field: cut to the width (never through a surrogate pair).
+// Text that must fit a field: cut to the width in characters (never through one).
 QString cut(const QString &text, int width);
 QString quoted(const QString &text);
 
