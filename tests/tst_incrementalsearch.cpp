@@ -204,6 +204,7 @@ private slots:
             m_findPtr->SearchField = "Regent";
             m_findPtr->SearchKey = key;
             const int typed = m_findPtr->search() ? m_all->fieldInt("Regnr") : 0;
+            plain.setCursor(m_all.get()); // forgets its last search
             plain.SearchField = "Regent";
             plain.SearchKey = key;
             const int scanned = plain.search() ? m_all->fieldInt("Regnr") : 0;
