@@ -366,8 +366,30 @@ void search_orvinta(benchmark::State &state)
     find.setCursor(all.get());
     find.SearchField = QStringLiteral("Land");
     find.SearchKey = QString::fromUtf8(kSearchKeys[state.range(0)]);
-    for (auto _ : state)
+    for (auto _ : state) {
+        find.setCursor(all.get()); // a search from the first coin, not typed on from the last
         benchmark::DoNotOptimize(find.search());
+    }
+}
+
+// A key typed letter by letter, each letter a search: typed on from the last
+// match (0), or each one from the first coin (1).
+void search_typing_orvinta(benchmark::State &state)
+{
+    auto all = openCursor("MontAllTable", "MontReg.DB");
+    all->setIndexName(QStringLiteral("IndexLand"));
+    orv::ctl::IncrementalSearch find;
+    find.SearchField = QStringLiteral("Land");
+    const QString key = QString::fromUtf8(kSearchKeys[0]);
+    for (auto _ : state) {
+        find.setCursor(all.get());
+        for (int n = 1; n <= key.size(); ++n) {
+            if (state.range(0) == 1)
+                find.setCursor(all.get());
+            find.SearchKey = key.left(n);
+            benchmark::DoNotOptimize(find.search());
+        }
+    }
 }
 void search_sqlite(benchmark::State &state)
 {
@@ -653,6 +675,8 @@ ORV_PAIR(open_country_coins);
 ORV_PAIR_ARG(search, "search_last_coin", 0);
 ORV_PAIR_ARG(search, "search_no_match", 1);
 ORV_PAIR(search_after_order_change);
+BENCHMARK(search_typing_orvinta)->Name("search_typing_on/orvinta")->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(search_typing_orvinta)->Name("search_typing_from_first/orvinta")->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(search_first_keystroke_orvinta)->Name("search_first_keystroke/orvinta")->Unit(benchmark::kMillisecond);
 BENCHMARK(search_sqlite)->Name("search_first_keystroke/sqlite")->Arg(1)->Unit(benchmark::kMillisecond);
 ORV_PAIR(find_next);
@@ -759,6 +783,8 @@ void registerMillion()
         {"search_last_coin_1m/orvinta", search_orvinta, 0, false},
         {"search_last_coin_1m/sqlite", search_sqlite, 0, false},
         {"search_no_match_1m/orvinta", search_orvinta, 1, false},
+        {"search_typing_on_1m/orvinta", search_typing_orvinta, 0, false},
+        {"search_typing_from_first_1m/orvinta", search_typing_orvinta, 1, false},
         {"search_no_match_1m/sqlite", search_sqlite, 1, false},
         {"search_after_order_change_1m/orvinta", search_after_order_change_orvinta, -1, false},
         {"search_after_order_change_1m/sqlite", search_after_order_change_sqlite, -1, false},

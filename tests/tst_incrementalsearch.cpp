@@ -193,6 +193,65 @@ private slots:
         QCOMPARE(m_all->fieldInt("Regnr"), 6);
     }
 
+    // Typing on searches from the last match while the rows stay the same;
+    // each result is compared with a search that starts from the first coin.
+    void typingOnFindsWhatAPlainSearchFinds()
+    {
+        orv::ctl::IncrementalSearch plain;
+        plain.setCursor(m_all.get());
+        // The coin found by typing on and by a plain search; 0 for none.
+        auto type = [&](const QString &key) {
+            m_findPtr->SearchField = "Regent";
+            m_findPtr->SearchKey = key;
+            const int typed = m_findPtr->search() ? m_all->fieldInt("Regnr") : 0;
+            plain.setCursor(m_all.get()); // forgets its last search
+            plain.SearchField = "Regent";
+            plain.SearchKey = key;
+            const int scanned = plain.search() ? m_all->fieldInt("Regnr") : 0;
+            return std::make_pair(typed, scanned);
+        };
+        // Danmark 2 4 6, Færøerne 5, Sverige 1, Østrig 3.
+        QCOMPARE(type("r"), std::make_pair(2, 2));
+        QCOMPARE(type("ri"), std::make_pair(2, 2));
+        QCOMPARE(type("ris"), std::make_pair(4, 4));
+        QCOMPARE(type("RIST"), std::make_pair(4, 4));
+        QCOMPARE(type("ristian x"), std::make_pair(5, 5));
+        QCOMPARE(type("rist"), std::make_pair(4, 4)); // shorter again: from the first coin
+        // A coin before the last match saved to match: the rows changed.
+        m_all->first(); // Regnr 2
+        m_all->edit();
+        m_all->setFieldText("Regent", "Christian VIII");
+        m_all->post();
+        QCOMPARE(type("risti"), std::make_pair(2, 2));
+        // A coin added by another program before the match.
+        QCOMPARE(type("ristian i"), std::make_pair(4, 4)); // the second coin
+        orv::test::sql(m_folder, "MontReg.DB",
+                       "INSERT INTO MontReg (Regnr, Land, Aarstal, Regent) VALUES (7,'Belgien',1900,'Christian IX')");
+        QCOMPARE(type("ristian ix"), std::make_pair(7, 7));
+        // Nothing matched, then a coin that matches the longer key arrives.
+        QCOMPARE(type("ristianiaq"), std::make_pair(0, 0));
+        QCOMPARE(type("ristianiaqu"), std::make_pair(0, 0));
+        orv::test::sql(m_folder, "MontReg.DB", "UPDATE MontReg SET Regent = 'Oscar ristianiaqua' WHERE Regnr = 1");
+        QCOMPARE(type("ristianiaqua"), std::make_pair(1, 1));
+        // Another order, another selection, another field.
+        QCOMPARE(type("ris"), std::make_pair(7, 7));
+        m_all->setIndexName("IndexAar"); // 4 1 7 2 3 5 6
+        QCOMPARE(type("rist"), std::make_pair(4, 4));
+        m_all->setFilter("Legering = 'Sølv'");
+        m_all->setFiltered(true); // 2 3 6
+        QCOMPARE(type("risti"), std::make_pair(2, 2));
+        m_all->setFiltered(false);
+        m_findPtr->SearchField = "Land";
+        m_findPtr->SearchKey = "d";
+        QVERIFY(m_findPtr->search()); // Danmark
+        QCOMPARE(type("de"), std::make_pair(6, 6)); // Frederik IX, not a country
+        // A find next between keys does not move where typing on starts.
+        QCOMPARE(type("e"), std::make_pair(3, 3)); // Franz Joseph, 1916
+        QVERIFY(m_findPtr->findNext());
+        QCOMPARE(m_all->fieldInt("Regnr"), 6);
+        QCOMPARE(type("er"), std::make_pair(6, 6));
+    }
+
     void searchEndsAnEditFirst()
     {
         m_all->edit();

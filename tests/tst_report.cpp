@@ -69,8 +69,10 @@ class ListSource final : public orv::report::ReportSource
 public:
     QList<QStringList> rows; // the eight fields of the list report, in kFields order
     int failAt = -1; // moving to this row throws
+    bool seekable = false; // tells its count and goes to any row
     int begun = 0;
     int ended = 0;
+    int moves = 0;
 
     void beginWalk() override { ++begun; }
     void endWalk(bool) override { ++ended; }
@@ -88,6 +90,12 @@ public:
         check();
         return true;
     }
+    int count() override { return seekable ? int(rows.size()) : -1; }
+    void seek(int record) override
+    {
+        m_row = record;
+        check();
+    }
     void setFields(const QStringList &fields) override { m_fields = fields; }
     QStringView fieldText(int field) const override
     {
@@ -102,6 +110,7 @@ private:
     QStringList m_fields;
     void check()
     {
+        ++moves;
         if (m_row == failAt)
             throw orv::Error(QStringLiteral("Could not read the row"), QStringLiteral("ListSource"));
     }
@@ -504,6 +513,79 @@ private slots:
         QCOMPARE(int(lines.size()), coins);
         for (int i = 0; i < coins; ++i)
             QCOMPARE(lines.at(i), coinRow(i));
+    }
+
+    // A source that tells its count is laid out page by page, each page read
+    // when it is first asked for; the pages are those of a walk.
+    void pagesReadWhenShownAsWalked_data()
+    {
+        QTest::addColumn<int>("coins");
+        QTest::addColumn<bool>("lastFooter");
+        const int first = rowsOnPage(true);
+        const int other = rowsOnPage(false);
+        QTest::newRow("one") << 1 << true;
+        QTest::newRow("a full first page") << first << true;
+        QTest::newRow("one more") << first + 1 << true;
+        QTest::newRow("one more, no last footer") << first + 1 << false;
+        QTest::newRow("four full pages") << first + 3 * other << true;
+        QTest::newRow("six pages and a bit, no last footer") << first + 5 * other + 2 << false;
+    }
+    void pagesReadWhenShownAsWalked()
+    {
+        QFETCH(int, coins);
+        QFETCH(bool, lastFooter);
+        Listed walked(coins);
+        Listed paged(coins);
+        paged.source.seekable = true;
+        for (Listed *l : {&walked, &paged}) {
+            l->report.setLastPageFooter(lastFooter);
+            l->report.layOut();
+        }
+        QCOMPARE(paged.report.pageCount(), walked.report.pageCount());
+        QCOMPARE(paged.report.recordCount(), coins);
+        QCOMPARE(paged.source.ended, paged.source.begun);
+        // Only the first page was read (with the record its footer shows),
+        // and the walk ended on the last record.
+        QVERIFY2(paged.source.moves <= rowsOnPage(true) + 2, qPrintable(QString::number(paged.source.moves)));
+        // Read from the last page back, so no page relies on another.
+        for (int page = paged.report.pageCount(); page >= 1; --page) {
+            const QList<PlacedElement> a = walked.report.pageLayout(page);
+            const QList<PlacedElement> b = paged.report.pageLayout(page);
+            QCOMPARE(b.size(), a.size());
+            for (int i = 0; i < a.size(); ++i) {
+                QCOMPARE(b.at(i).name, a.at(i).name);
+                QCOMPARE(b.at(i).text, a.at(i).text);
+                QCOMPARE(rectText(b.at(i).rect), rectText(a.at(i).rect));
+            }
+        }
+        QCOMPARE(detailLines(paged.report), detailLines(walked.report));
+    }
+
+    // A page that cannot be read: the error reaches whoever turned to it, the
+    // page is shown without its records, and is read once the source is back.
+    void pageReadFailsThenSucceeds()
+    {
+        const int first = rowsOnPage(true);
+        const int other = rowsOnPage(false);
+        Listed l(first + 3 * other);
+        l.source.seekable = true;
+        l.report.layOut();
+        l.source.failAt = first + other + 5; // on the third page
+        QVERIFY_THROWS_EXCEPTION(orv::Error, l.report.readPage(3));
+        QCOMPARE(l.report.pageCount(), 4);
+        const QList<PlacedElement> blank = l.report.pageLayout(3);
+        QCOMPARE(int(byName(blank, "DetailBand1").size()), other);
+        QVERIFY(byName(blank, "QRDBText1").first().text.isEmpty());
+        l.source.failAt = -1;
+        l.report.readPage(3);
+        QCOMPARE(byName(l.report.pageLayout(3), "QRDBText1").first().text, coinRow(first + other).first());
+        // Printing reads every page first: an error prints nothing.
+        l.report.layOut();
+        l.source.failAt = first + 2 * other;
+        const QString path = m_tmp.filePath("failed.pdf");
+        QFile::remove(path);
+        QVERIFY_THROWS_EXCEPTION(orv::Error, writePdf(l.report, path));
+        QVERIFY(!QFile::exists(path) || QFileInfo(path).size() == 0);
     }
 
     void noRecordsNoPage()

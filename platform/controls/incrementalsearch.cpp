@@ -4,6 +4,7 @@
 #include "platform/db/tablecursor.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace orv::ctl {
 
@@ -93,9 +94,27 @@ bool IncrementalSearch::run(const QString &key, const QString &field, int fromRo
     // Scanning moves the cursor in the original, so an edit in progress ends first.
     m_cursor->checkBrowseMode();
     const QString upperKey = m_lastKey;
-    const int from = fromRowOffset == 0 ? 0 : m_cursor->recNo() + fromRowOffset;
+    int from = fromRowOffset == 0 ? 0 : m_cursor->recNo() + fromRowOffset;
+    const bool fromFirst = fromRowOffset == 0;
+    orv::db::RowSource::Stamp rows{};
+    if (fromFirst) {
+        // A key typed on from the last one: every row that holds it holds
+        // the last key too, and none before the last one's match did.
+        rows = m_cursor->shownStamp();
+        const Previous previous = std::exchange(m_previous, Previous{});
+        if (rows != orv::db::RowSource::Stamp{} && rows == previous.rows && previous.field == m_lastField
+            && !previous.key.isEmpty() && upperKey.startsWith(previous.key)) {
+            if (previous.found < 0) {
+                m_previous = previous; // still nothing, and still the same rows
+                return false;
+            }
+            from = previous.found;
+        }
+    }
     const int found = m_cursor->findRow(
         index, [&upperKey](QStringView text) { return containsUpper(text, upperKey); }, from);
+    if (fromFirst && rows != orv::db::RowSource::Stamp{})
+        m_previous = Previous{upperKey, m_lastField, found, rows};
     if (found < 0)
         return false;
     m_cursor->moveTo(found);

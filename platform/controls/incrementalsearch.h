@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/rowsource.h"
+
 #include <QObject>
 #include <QString>
 
@@ -27,7 +29,11 @@ class IncrementalSearch : public QObject
 public:
     explicit IncrementalSearch(QObject *parent = nullptr);
 
-    void setCursor(orv::db::TableCursor *cursor) { m_cursor = cursor; }
+    void setCursor(orv::db::TableCursor *cursor)
+    {
+        m_cursor = cursor;
+        m_previous = {};
+    }
     orv::db::TableCursor *cursor() const { return m_cursor; }
 
     QString SearchField = QStringLiteral("Land");
@@ -50,6 +56,17 @@ private:
     orv::db::TableCursor *m_cursor = nullptr;
     QString m_lastKey; // upper case
     QString m_lastField; // upper case
+    // The last search from the first row: its key and field (upper case), the
+    // row it found (-1 for none) and the rows it ran over. A longer key that
+    // begins with that key matches no row before the one found, so on the
+    // same rows the next search starts there.
+    struct Previous
+    {
+        QString key;
+        QString field;
+        int found = -1;
+        orv::db::RowSource::Stamp rows{};
+    } m_previous;
 };
 
 } // namespace orv::ctl

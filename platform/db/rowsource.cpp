@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 
 namespace orv::db {
 
@@ -86,6 +87,14 @@ std::tuple<qint64, qint64, qint64> RowSource::windowStamp()
     return {changes, read(m_dataVersion, "PRAGMA data_version"), read(m_schemaVersion, "PRAGMA schema_version")};
 }
 
+RowSource::Stamp RowSource::stamp()
+{
+    if (!m_conn)
+        return {};
+    const auto [changes, version, schema] = windowStamp();
+    return {m_generation, changes, version, schema};
+}
+
 void RowSource::setQuery(const QString &where, const QVariantList &binds, const QList<OrderKey> &keys)
 {
     m_where = where;
@@ -105,6 +114,9 @@ void RowSource::setQuery(const QString &where, const QVariantList &binds, const 
 
 void RowSource::invalidate()
 {
+    // Unique among every source, so a stamp of one never equals another's.
+    static std::atomic<quint64> generations{0};
+    m_generation = ++generations;
     m_count = -1;
     m_window.clear();
     m_windowStart = 0;

@@ -61,6 +61,12 @@ public:
     // The table changed: the count and the rows are read again when asked.
     void invalidate();
 
+    // The shown rows as they are now: while the stamp stays the same (the
+    // same query and order, the file unchanged), so do the rows and their
+    // places. Empty when nothing is attached.
+    using Stamp = std::tuple<quint64, qint64, qint64, qint64>;
+    Stamp stamp();
+
     QString orderBy(bool reversed = false) const;
     const QString &where() const { return m_where; }
     const QVariantList &binds() const { return m_binds; }
@@ -107,6 +113,7 @@ private:
     QVariantList m_binds;
     QList<OrderKey> m_keys; // always ends with the row id
 
+    quint64 m_generation = 0; // new at every change of what is shown
     int m_count = -1; // -1: not counted since the last change
     // The last count and when it was made: the same condition on an unchanged
     // file (no save through this connection, none by another) has the same

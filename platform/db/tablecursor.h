@@ -169,6 +169,9 @@ public:
     // or -1. Walks the order in SQLite and stops at the first match; the row
     // being edited is judged by what it holds now.
     int findRow(int fieldIndex, const std::function<bool(QStringView)> &match, int fromRow) const;
+    // The shown rows as they are now (see RowSource::stamp); a row being
+    // inserted makes every stamp new.
+    RowSource::Stamp shownStamp() const;
 
     // Moves to the first shown row whose fields equal the values exactly.
     bool locate(const QString &fieldList, const QStringList &values);

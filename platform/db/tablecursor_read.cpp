@@ -140,6 +140,13 @@ int TableCursor::findRow(int index, const std::function<bool(QStringView)> &matc
     return found < 0 ? -1 : found + 1;
 }
 
+RowSource::Stamp TableCursor::shownStamp() const
+{
+    if (!isOpen() || m_insertPos >= 0)
+        return {};
+    return reading([&] { return m_rows.stamp(); });
+}
+
 bool TableCursor::locate(const QString &fieldList, const QStringList &values)
 {
     requireOpen();

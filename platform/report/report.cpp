@@ -56,6 +56,15 @@ private:
     ReportSource *m_source;
 };
 
+int bandOf(const QList<Band> &bands, BandType type)
+{
+    for (int i = 0; i < bands.size(); ++i) {
+        if (bands.at(i).type == type)
+            return i;
+    }
+    return -1;
+}
+
 // The paragraphs of a text: its lines, whatever ends them.
 QStringList paragraphs(const QString &text)
 {
@@ -368,10 +377,17 @@ Element Report::systemData(const QString &name, const QRectF &box, SystemData da
     return e;
 }
 
-QString Report::recordText(int record, int fieldSlot) const
+QString Report::recordText(int record, int fieldSlot, int page) const
 {
     if (record < 0 || fieldSlot < 0)
         return {};
+    if (m_layout.paged) {
+        if (page < 1 || page > pageCount())
+            return {};
+        const Page &laid = m_layout.pages[size_t(page - 1)];
+        const qsizetype i = qsizetype(record - laid.firstRecord) * m_layout.fieldSlots.size() + fieldSlot;
+        return (i >= 0 && i < laid.texts.size()) ? laid.texts.at(i) : QString();
+    }
     const qsizetype i = qsizetype(record) * m_layout.fieldSlots.size() + fieldSlot;
     const qsizetype from = m_layout.textStart[size_t(i)];
     return m_layout.text.mid(from, m_layout.textStart[size_t(i) + 1] - from);
@@ -383,7 +399,7 @@ QString Report::elementText(const Element &element, int record, int page) const
     case ElementKind::Label:
         return element.text;
     case ElementKind::DataField:
-        return recordText(record, int(m_layout.fieldSlots.indexOf(element.field)));
+        return recordText(record, int(m_layout.fieldSlots.indexOf(element.field)), page);
     case ElementKind::SystemData:
         return element.text + (element.data == SystemData::ReportTitle ? m_title : QString::number(page));
     }
@@ -421,22 +437,23 @@ void Report::layOut()
     }
     laid.textStart.push_back(0);
 
-    auto bandOf = [this](BandType type) {
-        for (int i = 0; i < m_bands.size(); ++i) {
-            if (m_bands.at(i).type == type)
-                return i;
-        }
-        return -1;
-    };
-    const int title = bandOf(BandType::Title);
-    const int header = bandOf(BandType::ColumnHeader);
-    const int detail = bandOf(BandType::Detail);
-    const int footer = bandOf(BandType::PageFooter);
+    const int title = bandOf(m_bands, BandType::Title);
+    const int header = bandOf(m_bands, BandType::ColumnHeader);
+    const int detail = bandOf(m_bands, BandType::Detail);
+    const int footer = bandOf(m_bands, BandType::PageFooter);
 
     try {
         if (m_source)
             m_source->setFields(laid.fieldSlots);
         WalkGuard walk(m_source);
+        const int known = m_source ? m_source->count() : -1;
+        if (known > 0 && layOutPaged(known)) {
+            readPage(1);
+            m_source->seek(known - 1); // the walk ends on the last record
+            walk.finish();
+            laid.laidOut = true;
+            return;
+        }
         const bool any = m_source ? m_source->first() : true;
         if (!any && !m_printIfEmpty) {
             walk.finish();
@@ -540,11 +557,124 @@ void Report::placeBand(QList<PlacedElement> &out, const BandInstance &instance, 
     }
 }
 
+bool Report::layOutPaged(int records)
+{
+    const int detail = bandOf(m_bands, BandType::Detail);
+    if (detail < 0 || m_bands.at(detail).height <= kEpsilon)
+        return false;
+    // A band that grows with its text makes the details per page depend on
+    // the records: then the pages are laid out one after the other.
+    for (const Band &b : std::as_const(m_bands)) {
+        for (const Element &e : b.elements) {
+            if (e.autoStretch)
+                return false;
+        }
+    }
+    const int title = bandOf(m_bands, BandType::Title);
+    const int header = bandOf(m_bands, BandType::ColumnHeader);
+    double top = m_page.topMargin;
+    if (title >= 0)
+        top += m_bands.at(title).height;
+    if (header >= 0)
+        top += m_bands.at(header).height;
+    m_layout.firstPageRecords = detailsFrom(top);
+    top = m_page.topMargin;
+    if (header >= 0)
+        top += m_bands.at(header).height;
+    m_layout.pageRecords = detailsFrom(top);
+
+    const qint64 rest = std::max<qint64>(0, qint64(records) - m_layout.firstPageRecords);
+    const qint64 pages = 1 + (rest + m_layout.pageRecords - 1) / m_layout.pageRecords;
+    m_layout.paged = true;
+    m_layout.records = records;
+    m_layout.pages.resize(size_t(pages));
+    for (qint64 i = 0; i < pages; ++i) {
+        Page &page = m_layout.pages[size_t(i)];
+        page.read = false;
+        page.firstRecord = i == 0 ? 0 : int(m_layout.firstPageRecords + (i - 1) * m_layout.pageRecords);
+    }
+    return true;
+}
+
+// How many details a page holds below `top`: at least one, as many more as
+// fit above the footer. Added up as the pages are laid out one by one.
+int Report::detailsFrom(double top) const
+{
+    const int footer = bandOf(m_bands, BandType::PageFooter);
+    const double footerHeight = footer >= 0 ? m_bands.at(footer).height : 0.0;
+    const double limit = m_page.pageHeight() - m_page.bottomMargin - footerHeight;
+    const double h = m_bands.at(bandOf(m_bands, BandType::Detail)).height;
+    int n = 0;
+    double y = top;
+    do {
+        y += h;
+        ++n;
+    } while (y + h <= limit + kEpsilon);
+    return n;
+}
+
+void Report::readPage(int page) const
+{
+    if (!m_layout.paged || page < 1 || page > pageCount())
+        return;
+    Page &laid = m_layout.pages[size_t(page - 1)];
+    if (laid.read)
+        return;
+    const bool last = page == pageCount();
+    const int first = laid.firstRecord;
+    const int onPage
+        = std::max(1, std::min(m_layout.records - first, page == 1 ? m_layout.firstPageRecords : m_layout.pageRecords));
+    if (laid.bands.empty()) {
+        const int title = bandOf(m_bands, BandType::Title);
+        const int header = bandOf(m_bands, BandType::ColumnHeader);
+        const int detail = bandOf(m_bands, BandType::Detail);
+        const int footer = bandOf(m_bands, BandType::PageFooter);
+        std::vector<BandInstance> bands;
+        double y = m_layout.paper.topMargin;
+        auto place = [&](int band, int record) {
+            const double h = m_bands.at(band).height;
+            bands.push_back({band, record, y, h});
+            y += h;
+        };
+        if (title >= 0 && page == 1)
+            place(title, first);
+        if (header >= 0)
+            place(header, first);
+        for (int r = first; r < first + onPage; ++r)
+            place(detail, r);
+        if (footer >= 0 && (!last || m_lastPageFooter)) {
+            // The footer of a page that goes on shows the record that did
+            // not fit on it, as when the pages are laid out one by one.
+            y = m_layout.paper.pageHeight() - m_layout.paper.bottomMargin - m_bands.at(footer).height;
+            place(footer, last ? first + onPage - 1 : first + onPage);
+        }
+        laid.bands = std::move(bands);
+    }
+    QStringList texts;
+    const int fieldCount = int(m_layout.fieldSlots.size());
+    if (m_source && fieldCount > 0) {
+        const int toRead = std::min(onPage + (last ? 0 : 1), m_layout.records - first);
+        texts.reserve(qsizetype(toRead) * fieldCount);
+        for (int r = first; r < first + toRead; ++r) {
+            m_source->seek(r);
+            for (int field = 0; field < fieldCount; ++field)
+                texts.append(m_source->fieldText(field).toString());
+        }
+    }
+    laid.texts = std::move(texts);
+    laid.read = true;
+}
+
 QList<PlacedElement> Report::pageLayout(int page) const
 {
     QList<PlacedElement> out;
     if (page < 1 || page > pageCount())
         return out;
+    try {
+        readPage(page);
+    } catch (...) {
+        // Shown without its records; whoever turned to it was told why.
+    }
     for (const BandInstance &instance : m_layout.pages[size_t(page - 1)].bands)
         placeBand(out, instance, page);
     return out;
@@ -613,6 +743,10 @@ void Report::render(QPagedPaintDevice &device, const QList<int> &pages,
     }
     if (chosen.isEmpty())
         return;
+    // Every page's records first: a record that cannot be read stops the
+    // job before anything is printed.
+    for (int page : std::as_const(chosen))
+        readPage(page);
 
     if (auto *printer = dynamic_cast<QPrinter *>(&device))
         printer->setFullPage(true);

@@ -205,6 +205,12 @@ public:
     // texts break between words, and the lines below the box are left out.
     QList<PlacedElement> pageLayout(int page) const;
 
+    // Reads the records of a page not read yet, for a report laid out page
+    // by page (see layOut); throws orv::Error when they cannot be read, and
+    // the page stays unread. Painting reads a page it needs by itself, and
+    // shows it without its records if that fails.
+    void readPage(int page) const;
+
     // Paints a page with the painter's origin at the paper's top left
     // corner, at `dotsPerInch` pixels of the device to the inch (0: the
     // device's own resolution). The page is scaled, not laid out again.
@@ -248,6 +254,12 @@ private:
     struct Page
     {
         std::vector<BandInstance> bands;
+        // Laid out page by page: whether the page has been read, its first
+        // record and the field texts of its records (and of the next page's
+        // first, which its footer shows), record by record.
+        bool read = true;
+        int firstRecord = 0;
+        QStringList texts;
     };
 
     // The pages and the texts they show: replaced whole by a layout that
@@ -263,12 +275,21 @@ private:
         QString text;
         std::vector<qsizetype> textStart;
         int records = 0;
+        // Every band of a fixed height: the pages are laid out when they
+        // are shown, `firstPageRecords` details on the first, `pageRecords`
+        // on each of the others.
+        bool paged = false;
+        int firstPageRecords = 0;
+        int pageRecords = 0;
     };
+
+    bool layOutPaged(int records);
+    int detailsFrom(double top) const;
 
     double bandHeight(const Band &band, int record) const;
     double bandWidth(const Band &band) const;
     QString elementText(const Element &element, int record, int page) const;
-    QString recordText(int record, int fieldSlot) const;
+    QString recordText(int record, int fieldSlot, int page) const;
     void placeBand(QList<PlacedElement> &out, const BandInstance &instance, int page) const;
 
     QPointer<PreviewWindow> m_previewWindow;
@@ -281,7 +302,7 @@ private:
     QList<Band> m_bands;
     ReportSource *m_source = nullptr;
 
-    Layout m_layout;
+    mutable Layout m_layout; // pages laid out page by page are read when first asked for
 };
 
 } // namespace orv::report

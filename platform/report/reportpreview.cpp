@@ -189,6 +189,11 @@ void PreviewWindow::setCurrentPage(int page)
     page = count == 0 ? 0 : std::clamp(page, 1, count);
     if (page == m_page)
         return;
+    try {
+        m_report.readPage(page); // its records are read when it is first shown
+    } catch (const Error &e) {
+        reportError(e);
+    }
     m_page = page;
     m_view->invalidate();
     m_scroll->verticalScrollBar()->setValue(0);

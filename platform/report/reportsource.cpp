@@ -10,13 +10,14 @@ void CursorSource::beginWalk()
     m_cursor.checkBrowseMode();
     m_cursor.disableControls();
     m_holding = true;
+    m_at = -1;
 }
 
 void CursorSource::endWalk(bool completed)
 {
     if (!m_holding)
         return;
-    const int last = m_reader ? m_reader->row() : -1;
+    const int last = m_reader ? m_reader->row() : m_at;
     m_reader.reset();
     m_holding = false;
     try {
@@ -32,6 +33,7 @@ void CursorSource::endWalk(bool completed)
 
 bool CursorSource::first()
 {
+    m_at = -1;
     m_cursor.first();
     m_reader = m_cursor.readRows(m_fields);
     return m_cursor.recordCount() > 0 && m_reader->next();
@@ -42,8 +44,29 @@ bool CursorSource::next()
     return m_reader && m_reader->next();
 }
 
+int CursorSource::count()
+{
+    return m_cursor.recordCount();
+}
+
+void CursorSource::seek(int record)
+{
+    // Read where it stands, without moving the cursor: the walk moves it to
+    // the last row it read when it ends.
+    m_reader.reset();
+    m_texts.clear();
+    for (const QString &field : std::as_const(m_fields)) {
+        const int index = m_cursor.fieldIndex(field);
+        m_texts.append(index < 0 ? QString() : m_cursor.textAt(record, index));
+    }
+    if (m_holding)
+        m_at = record;
+}
+
 QStringView CursorSource::fieldText(int field) const
 {
+    if (!m_reader && field >= 0 && field < m_texts.size())
+        return m_texts.at(field);
     if (m_reader && m_reader->row() >= 0 && field >= 0 && field < m_fields.size())
         return m_reader->text(field);
     return {};

@@ -29,6 +29,15 @@ public:
     // A field of the current record as text, by its place among the fields
     // given to setFields; valid until the source moves.
     virtual QStringView fieldText(int field) const = 0;
+
+    // How many records there are, for a source that can tell it at the start
+    // of a walk and go to any record by its place (seek); -1 for a source
+    // that can only be walked.
+    virtual int count() { return -1; }
+    // To the record at a place (0-based), for a source with a count: within a
+    // walk, as first() and next(); outside one, to read a record again
+    // without changing what the source stands on.
+    virtual void seek(int record) { Q_UNUSED(record); }
 };
 
 // The rows of a table cursor, walked in place: in its order, under its
@@ -52,12 +61,16 @@ public:
     bool first() override;
     bool next() override;
     QStringView fieldText(int field) const override;
+    int count() override;
+    void seek(int record) override;
 
 private:
     db::TableCursor &m_cursor;
     QStringList m_fields;
     std::unique_ptr<db::TableCursor::RowReader> m_reader;
     bool m_holding = false;
+    int m_at = -1; // the row sought, -1 for none
+    QStringList m_texts; // its fields
 };
 
 } // namespace orv::report
