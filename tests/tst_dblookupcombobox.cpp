@@ -17,6 +17,18 @@ class TestDBLookupComboBox : public QObject, orv::test::ControlBench
 {
     Q_OBJECT
 
+private:
+    // The list on the coin cursor's field, offering the same field of the
+    // list source's rows.
+    void bindList(DBLookupComboBox *combo, const char *field, orv::ctl::DataSource &listSource)
+    {
+        combo->setDataSource(&f->montSource);
+        combo->setDataField(field);
+        combo->setListSource(&listSource);
+        combo->setKeyField(field);
+        combo->setListField(field);
+    }
+
 private slots:
     void init() { setUp(); }
     void cleanup() { tearDown(); }
@@ -34,11 +46,7 @@ private slots:
         QFETCH(int, row);
         QFETCH(QString, shown);
         auto *combo = place(new DBLookupComboBox);
-        combo->setDataSource(&f->montSource);
-        combo->setDataField("Regent");
-        combo->setListSource(&f->regentSource);
-        combo->setKeyField("Regent");
-        combo->setListField("Regent");
+        bindList(combo, "Regent", f->regentSource);
         f->openAll();
         f->mont.moveTo(row);
         QCOMPARE(combo->currentText(), shown);
@@ -50,11 +58,7 @@ private slots:
     void lookupListFollowsItsSource()
     {
         auto *combo = place(new DBLookupComboBox);
-        combo->setDataSource(&f->montSource);
-        combo->setDataField("Regent");
-        combo->setListSource(&f->regentSource);
-        combo->setKeyField("Regent");
-        combo->setListField("Regent");
+        bindList(combo, "Regent", f->regentSource);
         f->openAll();
         QCOMPARE(combo->count(), 5);
         QCOMPARE(combo->currentText(), QString("Christian X"));
@@ -72,11 +76,7 @@ private slots:
     void lookupChoosingWrites()
     {
         auto *combo = place(new DBLookupComboBox);
-        combo->setDataSource(&f->montSource);
-        combo->setDataField("Regent");
-        combo->setListSource(&f->regentSource);
-        combo->setKeyField("Regent");
-        combo->setListField("Regent");
+        bindList(combo, "Regent", f->regentSource);
         f->openAll();
         focusTo(combo);
         QTest::keyClick(combo, Qt::Key_Down); // Christian X -> Frederik VIII
@@ -112,11 +112,7 @@ private slots:
         QFETCH(bool, editing);
         auto *combo = place(new DBLookupComboBox);
         combo->setSearchInterval(0);
-        combo->setDataSource(&f->montSource);
-        combo->setDataField("Regent");
-        combo->setListSource(&f->regentSource);
-        combo->setKeyField("Regent");
-        combo->setListField("Regent");
+        bindList(combo, "Regent", f->regentSource);
         f->openAll();
         focusTo(combo);
         QTest::keyClicks(combo, typed);
@@ -135,11 +131,7 @@ private slots:
         combo->setDropDownRows(18);
         combo->setDropDownWidth(150);
         combo->setDropDownAlignRight(true);
-        combo->setDataSource(&f->montSource);
-        combo->setDataField("Legering");
-        combo->setListSource(&f->legeringSource);
-        combo->setKeyField("Legering");
-        combo->setListField("Legering");
+        bindList(combo, "Legering", f->legeringSource);
         f->openAll();
         QCOMPARE(combo->maxVisibleItems(), 18);
         combo->showPopup();
@@ -165,11 +157,7 @@ private slots:
     void lookupWheelChoosesNothing()
     {
         auto *combo = place(new DBLookupComboBox);
-        combo->setDataSource(&f->montSource);
-        combo->setDataField("Legering");
-        combo->setListSource(&f->legeringSource);
-        combo->setKeyField("Legering");
-        combo->setListField("Legering");
+        bindList(combo, "Legering", f->legeringSource);
         f->openAll();
         QWheelEvent wheel(QPointF(5, 5), combo->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
