@@ -227,13 +227,15 @@ private slots:
         QTest::addColumn<QString>("text");
         for (int language = -1; language <= 3; ++language) {
             const QByteArray lang = HelpFolders[language + 1];
-            QTest::newRow("Vejledning1 " + lang) << "Vejledning1" << language << int(DialogRequest::Kind::Information)
-                                                 << "Information" << guidance(language);
-            QTest::newRow("Omskrmstrrelser1 " + lang)
+            QTest::newRow(("Vejledning1 " + lang).constData())
+                << "Vejledning1" << language << int(DialogRequest::Kind::Information) << "Information"
+                << guidance(language);
+            QTest::newRow(("Omskrmstrrelser1 " + lang).constData())
                 << "Omskrmstrrelser1" << language << int(DialogRequest::Kind::Information) << "Information"
                 << ScreenSizes;
-            QTest::newRow("Dataplacering1 " + lang) << "Dataplacering1" << language << int(DialogRequest::Kind::Message)
-                                                    << "Orvinta" << dataLocation(language, programFolder());
+            QTest::newRow(("Dataplacering1 " + lang).constData())
+                << "Dataplacering1" << language << int(DialogRequest::Kind::Message) << "Orvinta"
+                << dataLocation(language, programFolder());
         }
     }
     void messages()

@@ -87,7 +87,7 @@ private slots:
         QFETCH(QStringList, keystrokes);
         QFETCH(QList<int>, coins);
         start();
-        QMetaObject::invokeMethod(m_form, sortButton.toLatin1() + "Click");
+        QMetaObject::invokeMethod(m_form, (sortButton.toLatin1() + "Click").constData());
         m_dm->MontAllTable.last();
         const qint64 before = overviewCoin();
         for (int i = 0; i < keystrokes.size(); ++i) {
