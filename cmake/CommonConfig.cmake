@@ -8,8 +8,12 @@ target_compile_features(orv_common INTERFACE cxx_std_20)
 target_include_directories(orv_common INTERFACE ${PROJECT_SOURCE_DIR})
 target_compile_options(orv_common INTERFACE
   -Wall -Wextra -Wpedantic -Wold-style-cast -Wnon-virtual-dtor -Woverloaded-virtual)
+# A byte array never turns into a char pointer unasked (constData() says so),
+# and nothing Qt deprecated up to 6.4 is there to be used: Qt 6.4 reads
+# QT_DISABLE_DEPRECATED_BEFORE, later versions QT_DISABLE_DEPRECATED_UP_TO.
 target_compile_definitions(orv_common INTERFACE
-  QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
+  QT_NO_NARROWING_CONVERSIONS_IN_CONNECT QT_NO_CAST_FROM_BYTEARRAY
+  QT_DISABLE_DEPRECATED_BEFORE=0x060400 QT_DISABLE_DEPRECATED_UP_TO=0x060400)
 
 # Warnings stop the build where ORVINTA_WERROR is on (CI turns it on).
 option(ORVINTA_WERROR "Treat compiler warnings as errors" OFF)
