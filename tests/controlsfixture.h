@@ -6,9 +6,16 @@
 #include "platform/controls/datasource.h"
 #include "platform/controls/dialogs.h"
 #include "platform/db/tablecursor.h"
+#include "tests/recordinganswerer.h"
 #include "tests/testsupport.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <QtTest>
 
 #include <memory>
 
@@ -71,6 +78,60 @@ struct ControlsFixture
     }
 
     QString stored(const QString &file, const QString &query) const { return sqlText(folder, file, query); }
+};
+
+// What every test of a data-bound control sets up before each case: the
+// collection above, an answerer that records the messages shown, and a
+// window with a line edit to move the focus to, in which the case places the
+// control it drives. A test class derives from it beside QObject and calls
+// setUp() from its init() and tearDown() from its cleanup().
+class ControlBench
+{
+protected:
+    std::unique_ptr<ControlsFixture> f;
+    std::unique_ptr<ctl::RecordingAnswerer> answers;
+    std::unique_ptr<QWidget> window;
+    QLineEdit *elsewhere = nullptr; // somewhere else to put the focus
+
+    void setUp()
+    {
+        f = std::make_unique<ControlsFixture>();
+        answers = std::make_unique<ctl::RecordingAnswerer>();
+        window = std::make_unique<QWidget>();
+        new QVBoxLayout(window.get());
+        elsewhere = new QLineEdit(window.get());
+        window->layout()->addWidget(elsewhere);
+        QApplication::clipboard()->clear();
+    }
+    void tearDown()
+    {
+        window.reset();
+        answers.reset();
+        f.reset();
+        elsewhere = nullptr;
+    }
+
+    // A shown, active window holding the control, so that focus moves work.
+    template<typename T>
+    T *place(T *control)
+    {
+        window->layout()->addWidget(control);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        if (!QTest::qWaitForWindowActive(window.get()))
+            qWarning("the test window did not become active");
+        return control;
+    }
+    // A mouse click on a button's indicator.
+    static void click(QWidget *button)
+    {
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+    }
+    void focusTo(QWidget *w)
+    {
+        w->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), w);
+    }
 };
 
 } // namespace orv::test

@@ -50,24 +50,15 @@ QImage iconImage(const QVariant &decoration)
 
 } // namespace
 
-class TestDBGrid : public QObject
+class TestDBGrid : public QObject, orv::test::ControlBench
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<ControlsFixture> f;
-    std::unique_ptr<RecordingAnswerer> answers;
-    std::unique_ptr<QWidget> window;
-    QLineEdit *elsewhere = nullptr;
-
     DBGrid *place(DBGrid *grid)
     {
         grid->setMinimumSize(420, 240);
-        window->layout()->addWidget(grid);
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        if (!QTest::qWaitForWindowActive(window.get()))
-            qWarning("the test window did not become active");
+        ControlBench::place(grid);
         grid->setFocus(Qt::OtherFocusReason);
         return grid;
     }
@@ -127,21 +118,8 @@ private slots:
         QVERIFY(large > small);
     }
 
-    void init()
-    {
-        f = std::make_unique<ControlsFixture>();
-        answers = std::make_unique<RecordingAnswerer>();
-        window = std::make_unique<QWidget>();
-        new QVBoxLayout(window.get());
-        elsewhere = new QLineEdit(window.get());
-        window->layout()->addWidget(elsewhere);
-    }
-    void cleanup()
-    {
-        window.reset();
-        answers.reset();
-        f.reset();
-    }
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
 
     // The model keeps Qt's rules through everything a cursor does.
     void modelKeepsTheRules()

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QLineEdit>
@@ -28,7 +29,6 @@
 
 using orv::Error;
 using orv::ctl::DBImage;
-using orv::test::ControlsFixture;
 using State = orv::db::TableCursor::State;
 namespace pictures = orv::picture;
 
@@ -146,14 +146,11 @@ QImage decoded(const QByteArray &data)
 
 } // namespace
 
-class TestDBImage : public QObject
+class TestDBImage : public QObject, orv::test::ControlBench
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<ControlsFixture> f;
-    std::unique_ptr<orv::ctl::RecordingAnswerer> answers;
-    std::unique_ptr<QWidget> window;
     DBImage *box = nullptr;
 
     // A box of the design's size on the obverse of the coin cursor.
@@ -194,16 +191,144 @@ private slots:
     {
         // A chunk that a PNG reader had to complain about would show here.
         QTest::failOnWarning(QRegularExpression("thMB|CRC"));
-        f = std::make_unique<ControlsFixture>();
-        answers = std::make_unique<orv::ctl::RecordingAnswerer>();
-        window = std::make_unique<QWidget>();
-        new QVBoxLayout(window.get());
+        setUp();
     }
-    void cleanup()
+    void cleanup() { tearDown(); }
+
+    // The box on the cursor: stretched, from the clipboard and from files, and
+    // a picture into an empty detail.
+
+    void pictureFollowsTheCursorStretched()
     {
-        window.reset();
-        answers.reset();
-        f.reset();
+        f->openAll();
+        f->mont.edit();
+        f->mont.setFieldBlob("Billede", plainPng(solid(QSize(3, 5), Qt::red)));
+        f->mont.post();
+        auto *image = place(new DBImage);
+        image->setFixedSize(81, 81);
+        image->setDataSource(&f->montSource);
+        image->setDataField("Billede");
+        QCOMPARE(image->picture().size(), QSize(3, 5));
+        QCoreApplication::processEvents();
+        const QImage shot = image->grab().toImage();
+        const QRect area = image->contentsRect();
+        // Stretched: the picture's colour reaches every corner of the box.
+        for (const QPoint &p : {area.topLeft() + QPoint(3, 3), area.bottomRight() - QPoint(3, 3),
+                                QPoint(area.left() + 3, area.bottom() - 3), QPoint(area.right() - 3, area.top() + 3)})
+            QCOMPARE(QColor(shot.pixel(p)), QColor(Qt::red));
+        f->mont.next();
+        QVERIFY(image->picture().isNull());
+        f->mont.first();
+        QCOMPARE(image->picture().size(), QSize(3, 5));
+    }
+
+    void pictureClipboard_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("editing");
+        QTest::addColumn<bool>("pictureAfter");
+        QTest::newRow("copy") << "copy" << false << true;
+        QTest::newRow("cut") << "cut" << true << false;
+        QTest::newRow("paste a picture") << "paste" << true << true;
+        QTest::newRow("paste text") << "pastetext" << false << true;
+    }
+    void pictureClipboard()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, editing);
+        QFETCH(bool, pictureAfter);
+        f->openAll();
+        f->mont.edit();
+        f->mont.setFieldBlob("Billede", plainPng(solid(QSize(4, 4), Qt::blue)));
+        f->mont.post();
+        auto *image = place(new DBImage);
+        image->setDataSource(&f->montSource);
+        image->setDataField("Billede");
+        focusTo(image);
+        QClipboard *clipboard = QApplication::clipboard();
+        if (action == "copy") {
+            QTest::keyClick(image, Qt::Key_C, Qt::ControlModifier);
+            QCOMPARE(clipboard->image().pixelColor(0, 0), QColor(Qt::blue));
+        } else if (action == "cut") {
+            QTest::keyClick(image, Qt::Key_X, Qt::ControlModifier);
+            QCOMPARE(clipboard->image().pixelColor(0, 0), QColor(Qt::blue));
+        } else if (action == "paste") {
+            clipboard->setImage(solid(QSize(6, 6), Qt::green));
+            QTest::keyClick(image, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(image->picture().pixelColor(0, 0), QColor(Qt::green));
+        } else {
+            clipboard->setText("ikke et billede");
+            QTest::keyClick(image, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(image->picture().pixelColor(0, 0), QColor(Qt::blue));
+        }
+        QCOMPARE(f->mont.isEditing(), editing);
+        QCOMPARE(image->isModified(), editing);
+        QCOMPARE(!image->picture().isNull(), pictureAfter);
+        if (!editing)
+            return;
+        // Esc puts the stored picture back; doing it again and saving stores it.
+        QTest::keyClick(image, Qt::Key_Escape);
+        QCOMPARE(image->picture().pixelColor(0, 0), QColor(Qt::blue));
+        QVERIFY(!image->isModified());
+        QTest::keyClick(image, Qt::Key_V, Qt::ControlModifier);
+        if (action == "cut")
+            QTest::keyClick(image, Qt::Key_X, Qt::ControlModifier);
+        f->mont.post();
+        const QByteArray stored = f->mont.fieldBlob("Billede");
+        if (pictureAfter) {
+            QVERIFY(stored.startsWith("\x89PNG"));
+            QCOMPARE(QImage::fromData(stored).pixelColor(0, 0), QColor(Qt::green));
+        } else {
+            QVERIFY(stored.isEmpty());
+            QVERIFY(f->mont.fieldIsNull("Billede"));
+        }
+    }
+
+    void pictureFromFile()
+    {
+        f->openAll();
+        auto *image = place(new DBImage);
+        image->setDataSource(&f->montSource);
+        image->setDataField("Billede2");
+        const QString bmp = f->dir.filePath("side.bmp");
+        QVERIFY(solid(QSize(10, 8), Qt::yellow).save(bmp, "BMP"));
+        const QString bad = f->dir.filePath("bad.bmp");
+        {
+            QFile file(bad);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("BM this is no bitmap");
+        }
+        for (const QString &path : {bad, f->dir.filePath("missing.bmp")}) {
+            try {
+                image->loadFromFile(path);
+                QFAIL("a file that is no picture was taken");
+            } catch (const Error &e) {
+                QCOMPARE(e.displayText(), QString("Bitmap image is not valid."));
+            }
+            QVERIFY(image->picture().isNull());
+            QCOMPARE(f->mont.state(), State::Browse);
+        }
+        image->loadFromFile(bmp);
+        QCOMPARE(f->mont.state(), State::Edit);
+        QCOMPARE(image->picture().size(), QSize(10, 8));
+        QVERIFY(f->mont.fieldIsNull("Billede2")); // pending until saved
+        f->mont.post();
+        QCOMPARE(QImage::fromData(f->mont.fieldBlob("Billede2")).pixelColor(5, 5), QColor(Qt::yellow));
+    }
+
+    void pictureIntoAnEmptyDetailStartsANewRow()
+    {
+        f->openAll();
+        f->land.next(); // Norge
+        auto *image = place(new DBImage);
+        image->setDataSource(&f->montSource);
+        image->setDataField("Billede");
+        image->setPicture(solid(QSize(4, 4), Qt::cyan));
+        QCOMPARE(f->mont.state(), State::Insert);
+        QCOMPARE(image->picture().pixelColor(0, 0), QColor(Qt::cyan));
+        focusTo(image);
+        focusTo(elsewhere); // handed over on leaving
+        QVERIFY(f->mont.isAssigned("Billede"));
     }
 
     // A compressed file (PNG, JPEG, GIF, WebP) is kept byte for byte; a
@@ -465,8 +590,6 @@ private slots:
         window->show();
         QApplication::setActiveWindow(window.get());
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        auto *elsewhere = new QLineEdit(window.get());
-        window->layout()->addWidget(elsewhere);
         box->setFocus(Qt::TabFocusReason);
         elsewhere->setFocus(Qt::TabFocusReason);
         QVERIFY(box->isModified() || f->mont.isAssigned("Billede"));

@@ -26,22 +26,16 @@
 using orv::ctl::RecordingAnswerer;
 using orv::db::TableCursor;
 
-class TestFormHandlers : public QObject
+class TestFormHandlers : public QObject, orv::test::WindowTest
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<orv::test::WindowFixture> m_fx;
-    QString m_folder;
-    TForm1 *m_form = nullptr;
-    TDM *m_dm = nullptr;
     RecordingAnswerer *m_answers = nullptr;
 
     void start(bool onDanmark = true)
     {
-        m_fx->open();
-        m_form = m_fx->form();
-        m_dm = m_fx->dm();
+        openWindow();
         QVERIFY(QTest::qWaitForWindowExposed(m_form));
         // Danmark's first coin is the one the coin record tab shows.
         if (onDanmark)
@@ -85,8 +79,7 @@ private slots:
     void init()
     {
         m_answers = new RecordingAnswerer;
-        m_fx = std::make_unique<orv::test::WindowFixture>();
-        m_folder = m_fx->folder();
+        setUp();
         orv::test::sql(m_folder, "Config.DB", "INSERT INTO Config VALUES (768, 1024, -1)");
         orv::test::sql(m_folder, "MontLand.DB",
                        "INSERT INTO MontLand (Land, Enhed1, Enhed2) VALUES ('Danmark','Krone','Øre'),"
@@ -102,10 +95,7 @@ private slots:
     }
     void cleanup()
     {
-        m_fx->close();
-        m_form = nullptr;
-        m_dm = nullptr;
-        m_fx.reset();
+        tearDown();
         delete m_answers;
     }
 

@@ -96,13 +96,11 @@ const char *const HelpFolders[] = {"Dansk", "Engelsk", "Norsk", "Svensk", "Tysk"
 
 } // namespace
 
-class TestHelp : public QObject
+class TestHelp : public QObject, orv::test::WindowTest
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<orv::test::WindowFixture> m_fx;
-    TForm1 *m_form = nullptr;
     // The working folder of the program while it runs: not the program
     // folder, and it holds the language files.
     QTemporaryDir m_workingFolder;
@@ -112,8 +110,7 @@ private:
     {
         orv::test::sql(m_fx->folder(), "Config.DB",
                        QString("DELETE FROM Config; INSERT INTO Config VALUES (768, 1024, %1)").arg(storedLanguage));
-        m_fx->open();
-        m_form = m_fx->form();
+        openWindow();
     }
     void chooseLanguage(int language)
     {
@@ -136,15 +133,11 @@ private slots:
     void cleanupTestCase() { QDir::setCurrent(m_startFolder); }
     void init()
     {
-        m_fx = std::make_unique<orv::test::WindowFixture>();
+        setUp();
         orv::test::sql(m_fx->folder(), "MontLand.DB", "INSERT INTO MontLand (Land) VALUES ('Danmark')");
         orv::test::sql(m_fx->folder(), "MontReg.DB", "INSERT INTO MontReg (Regnr, Land) VALUES (1, 'Danmark')");
     }
-    void cleanup()
-    {
-        m_form = nullptr;
-        m_fx.reset();
-    }
+    void cleanup() { tearDown(); }
 
     // The help target is the program folder's page of the start-up language;
     // switching languages at run time leaves it, and "Emner i hjælp" opens it.
@@ -234,13 +227,15 @@ private slots:
         QTest::addColumn<QString>("text");
         for (int language = -1; language <= 3; ++language) {
             const QByteArray lang = HelpFolders[language + 1];
-            QTest::newRow("Vejledning1 " + lang) << "Vejledning1" << language << int(DialogRequest::Kind::Information)
-                                                 << "Information" << guidance(language);
-            QTest::newRow("Omskrmstrrelser1 " + lang)
+            QTest::newRow(("Vejledning1 " + lang).constData())
+                << "Vejledning1" << language << int(DialogRequest::Kind::Information) << "Information"
+                << guidance(language);
+            QTest::newRow(("Omskrmstrrelser1 " + lang).constData())
                 << "Omskrmstrrelser1" << language << int(DialogRequest::Kind::Information) << "Information"
                 << ScreenSizes;
-            QTest::newRow("Dataplacering1 " + lang) << "Dataplacering1" << language << int(DialogRequest::Kind::Message)
-                                                    << "Orvinta" << dataLocation(language, programFolder());
+            QTest::newRow(("Dataplacering1 " + lang).constData())
+                << "Dataplacering1" << language << int(DialogRequest::Kind::Message) << "Orvinta"
+                << dataLocation(language, programFolder());
         }
     }
     void messages()

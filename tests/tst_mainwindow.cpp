@@ -27,6 +27,7 @@
 #include "tests/recordinganswerer.h"
 #include "tests/shellopenrecorder.h"
 #include "tests/testsupport.h"
+#include "tests/windowfixture.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -102,9 +103,8 @@ class TestMainWindow : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir *m_dir = nullptr;
+    std::unique_ptr<orv::test::WindowFixture> m_fx;
     TForm1 *m_form = nullptr;
-    TDM *m_dm = nullptr;
     orv::ctl::RecordingAnswerer m_answers; // no dialog ever waits for a person
 
     void row(const char *name, const char *kind, const char *parent, const QString &caption, const QString &hint,
@@ -120,20 +120,16 @@ private slots:
     void initTestCase()
     {
         orv::app::setUpFonts();
-        m_dir = new QTemporaryDir;
-        const QString folder = orv::test::makeCollection(*m_dir);
-        m_form = new TForm1;
-        m_dm = new TDM(nullptr, folder); // bound, never opened: the design alone
-        m_form->setDataModule(m_dm);
-        m_form->show();
+        m_fx = std::make_unique<orv::test::WindowFixture>();
+        m_fx->openLayout(); // bound, never opened: the layout alone
+        m_form = m_fx->form();
         QVERIFY(QTest::qWaitForWindowExposed(m_form));
         QCOMPARE(m_form->size(), QSize(1024, 768));
     }
     void cleanupTestCase()
     {
-        delete m_form;
-        delete m_dm;
-        delete m_dir;
+        m_form = nullptr;
+        m_fx.reset();
     }
 
     void designTable_data()

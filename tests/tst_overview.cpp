@@ -22,22 +22,16 @@
 
 using orv::ctl::RecordingAnswerer;
 
-class TestOverview : public QObject
+class TestOverview : public QObject, orv::test::WindowTest
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<orv::test::WindowFixture> m_fx;
-    QString m_folder;
-    TForm1 *m_form = nullptr;
-    TDM *m_dm = nullptr;
     RecordingAnswerer *m_answers = nullptr;
 
     void start()
     {
-        m_fx->open();
-        m_form = m_fx->form();
-        m_dm = m_fx->dm();
+        openWindow();
         QVERIFY(QTest::qWaitForWindowExposed(m_form));
         m_answers->clear();
     }
@@ -49,8 +43,7 @@ private slots:
     void init()
     {
         m_answers = new RecordingAnswerer;
-        m_fx = std::make_unique<orv::test::WindowFixture>();
-        m_folder = m_fx->folder();
+        setUp();
         orv::test::sql(m_folder, "MontLand.DB",
                        "INSERT INTO MontLand (Land) VALUES ('Danmark'), ('Sverige'), ('Østrig')");
         // Two Danish coins (1 and 5) agree in the five fields the jump once used.
@@ -63,10 +56,7 @@ private slots:
     }
     void cleanup()
     {
-        m_fx->close();
-        m_form = nullptr;
-        m_dm = nullptr;
-        m_fx.reset();
+        tearDown();
         delete m_answers;
     }
 
@@ -97,7 +87,7 @@ private slots:
         QFETCH(QStringList, keystrokes);
         QFETCH(QList<int>, coins);
         start();
-        QMetaObject::invokeMethod(m_form, sortButton.toLatin1() + "Click");
+        QMetaObject::invokeMethod(m_form, (sortButton.toLatin1() + "Click").constData());
         m_dm->MontAllTable.last();
         const qint64 before = overviewCoin();
         for (int i = 0; i < keystrokes.size(); ++i) {

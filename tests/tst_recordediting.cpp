@@ -75,23 +75,17 @@ QImage argb(const QImage &image)
 
 } // namespace
 
-class TestRecordEditing : public QObject
+class TestRecordEditing : public QObject, orv::test::WindowTest
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<orv::test::WindowFixture> m_fx;
-    QString m_folder;
-    TForm1 *m_form = nullptr;
-    TDM *m_dm = nullptr;
     Answers *m_answers = nullptr;
 
     // The window on the collection, active, showing Danmark's first coin.
     void start(const QString &country = "Danmark")
     {
-        m_fx->open();
-        m_form = m_fx->form();
-        m_dm = m_fx->dm();
+        openWindow();
         QApplication::setActiveWindow(m_form);
         QVERIFY(QTest::qWaitForWindowActive(m_form));
         m_answers->clear(); // the first-run hint for the first country, which has no coins
@@ -101,9 +95,7 @@ private:
     void restart(const QString &country)
     {
         m_form->close();
-        m_fx->close();
-        m_form = nullptr;
-        m_dm = nullptr;
+        closeWindow();
         start(country);
     }
     void clickTab(QWidget *sheet) { m_form->PageControl1->setCurrentWidget(sheet); }
@@ -204,8 +196,7 @@ private slots:
     void init()
     {
         m_answers = new Answers;
-        m_fx = std::make_unique<orv::test::WindowFixture>();
-        m_folder = m_fx->folder();
+        setUp();
         orv::test::sql(m_folder, "MontLand.DB",
                        "INSERT INTO MontLand (Land, Enhed1, Enhed2, Notater) VALUES"
                        " ('Danmark','Krone','Øre','Danske mønter'), ('Sverige','Krona','Öre','Svenske mønter'),"
@@ -225,10 +216,7 @@ private slots:
     }
     void cleanup()
     {
-        m_fx->close();
-        m_form = nullptr;
-        m_dm = nullptr;
-        m_fx.reset();
+        tearDown();
         delete m_answers;
     }
 
@@ -992,7 +980,7 @@ private slots:
         QCOMPARE(storedInt("MontRege.DB", "SELECT count(*) FROM MontRege WHERE Regent = ''"), 0);
         QVERIFY(m_answers->requests.isEmpty());
 
-        m_fx->close(); // the closed window, then its data module
+        closeWindow(); // the closed window, then its data module
         start("Danmark");
         clickTab(m_form->TabSheet2);
         clickButton(m_form->DBNavigator1, DBNavigator::Insert);

@@ -17,23 +17,13 @@
 using orv::ctl::DialogRequest;
 using orv::ctl::RecordingAnswerer;
 
-class TestStartup : public QObject
+class TestStartup : public QObject, orv::test::WindowTest
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<orv::test::WindowFixture> m_fx;
-    QString m_folder;
-    TForm1 *m_form = nullptr;
-    TDM *m_dm = nullptr;
-
     void setSettings(const QString &values) { orv::test::sql(m_folder, "Config.DB", "DELETE FROM Config;" + values); }
-    void start()
-    {
-        m_fx->open();
-        m_form = m_fx->form();
-        m_dm = m_fx->dm();
-    }
+    void start() { openWindow(); }
     QString settings()
     {
         return orv::test::sqlText(m_folder, "Config.DB",
@@ -57,18 +47,11 @@ private slots:
     void initTestCase() { orv::app::setUpApplication(); }
     void init()
     {
-        m_fx = std::make_unique<orv::test::WindowFixture>();
-        m_folder = m_fx->folder();
+        setUp();
         orv::test::sql(m_folder, "MontLand.DB", "INSERT INTO MontLand (Land) VALUES ('Danmark'), ('Sverige')");
         orv::test::sql(m_folder, "MontReg.DB", "INSERT INTO MontReg (Regnr, Land) VALUES (1, 'Danmark')");
     }
-    void cleanup()
-    {
-        m_fx->close();
-        m_form = nullptr;
-        m_dm = nullptr;
-        m_fx.reset();
-    }
+    void cleanup() { tearDown(); }
 
     void designFrame()
     {

@@ -31,15 +31,10 @@ public:
     // The temporary folder that holds the data folder.
     QString path() const { return m_dir.path(); }
 
-    void open()
-    {
-        close();
-        m_form = std::make_unique<TForm1>();
-        m_dm = std::make_unique<TDM>(nullptr, m_folder);
-        m_form->setDataModule(m_dm.get());
-        m_form->FormShow();
-        m_form->show();
-    }
+    void open() { make(true); }
+    // The window bound to its data module and shown without the show handler:
+    // the cursors stay closed, the window is its layout alone.
+    void openLayout() { make(false); }
     // The window first, then its data module.
     void close()
     {
@@ -51,10 +46,61 @@ public:
     TDM *dm() const { return m_dm.get(); }
 
 private:
+    void make(bool runShowHandler)
+    {
+        close();
+        m_form = std::make_unique<TForm1>();
+        m_dm = std::make_unique<TDM>(nullptr, m_folder);
+        m_form->setDataModule(m_dm.get());
+        if (runShowHandler)
+            m_form->FormShow();
+        m_form->show();
+    }
+
     QTemporaryDir m_dir;
     QString m_folder;
     std::unique_ptr<TDM> m_dm;
     std::unique_ptr<TForm1> m_form;
+};
+
+// The set-up every window test repeats around the fixture: a fresh fixture
+// and collection for each case, the window and its data module at hand as
+// m_form and m_dm while open, all of it gone after the case. A test class
+// derives from it beside QObject, calls setUp() from its init() and
+// tearDown() from its cleanup(), fills the collection in m_folder and then
+// opens the window with openWindow().
+class WindowTest
+{
+protected:
+    std::unique_ptr<WindowFixture> m_fx;
+    QString m_folder;
+    TForm1 *m_form = nullptr;
+    TDM *m_dm = nullptr;
+
+    void setUp()
+    {
+        m_fx = std::make_unique<WindowFixture>();
+        m_folder = m_fx->folder();
+    }
+    void openWindow()
+    {
+        m_fx->open();
+        m_form = m_fx->form();
+        m_dm = m_fx->dm();
+    }
+    // The window first, then its data module; the collection stays.
+    void closeWindow()
+    {
+        m_form = nullptr;
+        m_dm = nullptr;
+        if (m_fx)
+            m_fx->close();
+    }
+    void tearDown()
+    {
+        closeWindow();
+        m_fx.reset();
+    }
 };
 
 } // namespace orv::test
