@@ -5,6 +5,7 @@
 #include "collection/schema.h"
 #include "collection/transfer/collectionstore.h"
 #include "collection/transfer/csv.h"
+#include "collection/transfer/importjournal.h"
 #include "collection/transfer/snapshot.h"
 #include "platform/base/error.h"
 #include "platform/picture/storedpicture.h"
@@ -99,6 +100,11 @@ ImportReport importFiles(const QString &dataFolder, const QStringList &sources, 
         }
     }
 
+    // One import at a time; one that was cut off is completed or undone
+    // before this one reads the collection.
+    const ImportLock lock(dataFolder);
+    settleImportNote(dataFolder);
+
     // A file imported before is refused unless asked for.
     const QHash<QByteArray, QString> seen = readImportLog(dataFolder);
     QList<std::pair<QByteArray, QString>> digests;
@@ -138,7 +144,19 @@ ImportReport importFiles(const QString &dataFolder, const QStringList &sources, 
         throw Error(QStringLiteral("Cannot write the collection in %1: %2")
                         .arg(QDir::toNativeSeparators(dataFolder), e.message()));
     }
+    bool noted = false;
+    // An import that fails after its note was written is undone by the note
+    // (the commit may have reached some files).
+    const auto undo = [&] {
+        try {
+            store.db().exec(QStringLiteral("ROLLBACK"));
+        } catch (const Error &) {
+        }
+        if (noted)
+            settleImportNote(dataFolder);
+    };
     try {
+        const TableMarks before = tableMarks(store);
         Lists lists(store, report);
         for (const QString &file : std::as_const(numismat))
             importOpenNumismat(file, store, lists, report, progress);
@@ -151,20 +169,23 @@ ImportReport importFiles(const QString &dataFolder, const QStringList &sources, 
                 importCsv(s, store, lists, report, ticker);
             ticker.finish();
         }
+        // With the files in write-ahead-log mode each is committed on its
+        // own: the note lets the next import or start complete or undo an
+        // import cut off in the middle of the commit.
+        ImportNote note = importNote(store, before);
+        note.logLines = digests;
+        writeImportNote(dataFolder, note);
+        noted = true;
+        if (beforeImportCommit())
+            beforeImportCommit()(store);
         store.db().exec(QStringLiteral("COMMIT"));
     } catch (const Error &e) {
-        try {
-            store.db().exec(QStringLiteral("ROLLBACK"));
-        } catch (const Error &) {
-        }
+        undo();
         if (dynamic_cast<const Cancelled *>(&e))
             throw;
         throw Error(e.message() + QStringLiteral("; nothing was imported"));
     } catch (const std::exception &e) {
-        try {
-            store.db().exec(QStringLiteral("ROLLBACK"));
-        } catch (const Error &) {
-        }
+        undo();
         throw Error(QString::fromLocal8Bit(e.what()) + QStringLiteral("; nothing was imported"));
     }
 
@@ -172,6 +193,7 @@ ImportReport importFiles(const QString &dataFolder, const QStringList &sources, 
         report.notes << QStringLiteral("The import could not be noted in %1, so importing the same files again will "
                                        "not be refused")
                             .arg(QDir::toNativeSeparators(importLogFile(dataFolder)));
+    removeImportNote(dataFolder);
     return report;
 }
 
