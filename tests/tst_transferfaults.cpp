@@ -6,6 +6,7 @@
 #include "collection/transfer/backup.h"
 #include "collection/transfer/importer.h"
 #include "collection/transfer/importjournal.h"
+#include "collection/transfer/sourcefile.h"
 #include "platform/base/error.h"
 
 #include <QCryptographicHash>
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 
 using namespace orv;
 using namespace orv::transfer;
@@ -461,6 +463,106 @@ private slots:
         expected.sort();
         QCOMPARE(QDir(backups).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name), expected);
         QVERIFY(checkCollection(QDir(backups).filePath(todays)).ok);
+    }
+
+    // What is not an ordinary file is refused at once, never waited on, in a
+    // process of its own so that a hang fails instead of stopping the run.
+    void hostileSources_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("reason");
+        const QString fifo = path(QStringLiteral("pipe.csv"));
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        const QString fifoFolder = path(QStringLiteral("pipes"));
+        QDir().mkpath(fifoFolder);
+        QVERIFY(::mkfifo(QFile::encodeName(QDir(fifoFolder).filePath(QStringLiteral("MontReg.csv"))).constData(), 0600)
+                == 0);
+        const QString empty = path(QStringLiteral("no csv here"));
+        QDir().mkpath(empty);
+        const QString huge = path(QStringLiteral("huge.csv"));
+        {
+            QFile f(huge);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("Legering\n");
+            QVERIFY(f.resize(kMaxCsvFileBytes + 1)); // sparse: nothing is written
+        }
+        QTest::newRow("named pipe") << fifo << "is not an ordinary file";
+        QTest::newRow("named pipe in an export folder") << fifoFolder << "is not an ordinary file";
+        QTest::newRow("device") << "/dev/zero"
+                                << "is not an ordinary file";
+        QTest::newRow("folder without CSV files") << empty << "holds no CSV file";
+        QTest::newRow("too large") << huge << "is too large to import";
+    }
+    void hostileSources()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, reason);
+        static int serial = 0;
+        const QString data = makeCollection(QStringLiteral("hostile%1").arg(++serial));
+        const QString before = dump(data);
+        QProcess child;
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--import-child"), data, source, QStringLiteral("-1")});
+        QVERIFY(child.waitForStarted());
+        if (!child.waitForFinished(60000)) {
+            child.kill();
+            child.waitForFinished();
+            QFAIL("the import waited on the file");
+        }
+        const QString output = QString::fromLocal8Bit(child.readAll());
+        QCOMPARE(child.exitCode(), 1);
+        QVERIFY2(output.contains(reason), qPrintable(output));
+        QCOMPARE(dump(data), before);
+        QVERIFY(!QFileInfo::exists(importLogFile(data)));
+    }
+
+    // A file that changes while it is read is refused; the digest the log
+    // keeps is of the bytes imported.
+    void fileChangedWhileRead_data()
+    {
+        QTest::addColumn<bool>("grows");
+        QTest::newRow("it grows") << true;
+        QTest::newRow("same size, new time") << false;
+    }
+    void fileChangedWhileRead()
+    {
+        QFETCH(bool, grows);
+        static int serial = 0;
+        const QString data = makeCollection(QStringLiteral("changing%1").arg(++serial));
+        const QString before = dump(data);
+        const QString file = path(QStringLiteral("alloys%1.csv").arg(serial));
+        writeFile(file, "Legering\nBillon\n");
+        setAfterSourceRead([&](const QString &read) {
+            if (read != file)
+                return;
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            if (grows) {
+                f.seek(f.size());
+                f.write("Elektrum\n");
+            } else {
+                f.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);
+            }
+        });
+        try {
+            importFiles(data, {file});
+            QFAIL("a file that changed while read was imported");
+        } catch (const Error &e) {
+            QVERIFY2(e.message().contains(QLatin1String("changed while it was read")), qPrintable(e.message()));
+        }
+        setAfterSourceRead({});
+        QCOMPARE(dump(data), before);
+        QVERIFY(!QFileInfo::exists(importLogFile(data)));
+
+        const QByteArray bytes = [&] {
+            QFile f(file);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
+        importFiles(data, {file});
+        QVERIFY(logHas(data, QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
+        QCOMPARE(dump(data).count(QLatin1String("MontLege:")), grows ? 2 : 1);
     }
 
     // A note that is being committed by a running import is left to it.
