@@ -1,6 +1,7 @@
 #include "app/Data.h"
 
 #include "collection/schema.h"
+#include "collection/transfer/importjournal.h"
 
 #include "platform/controls/datasource.h"
 #include "platform/db/sqlite.h"
@@ -66,6 +67,8 @@ void TDM::openAll()
 {
     // Table files of an earlier version get today's definitions first.
     orv::collection::upgradeCollection(ConfigTable.databaseFolder());
+    // An import cut off in the middle of its commit is completed or undone.
+    orv::transfer::finishInterruptedImport(ConfigTable.databaseFolder());
     for (TableCursor *c : {&ConfigTable, &LandTable, &RegentTable, &LegeringTable, &MontTable, &MontAllTable})
         c->open();
     noteDataVersions();

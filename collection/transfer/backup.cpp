@@ -106,6 +106,17 @@ void backupCollection(const QString &dataFolder, const QString &destFolder, cons
                 = primary == SQLITE_FULL ? QStringLiteral("the disk is full") : QString::fromUtf8(sqlite3_errstr(rc));
             throw Error(QStringLiteral("Cannot write %1: %2; nothing was written").arg(shownTarget, reason));
         }
+        // The copy carries the mode of the running program's files (its
+        // write-ahead log); a backup must open read-only anywhere, so it is
+        // put back to a rollback journal before it is flushed and named.
+        try {
+            dest.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")); // reads the copied header
+            db::Statement mode(dest, QStringLiteral("PRAGMA journal_mode=DELETE"));
+            if (!mode.step() || mode.columnText(0).compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
+                throw Error(QStringLiteral("the journal mode stayed %1").arg(mode.columnText(0)));
+        } catch (const Error &e) {
+            throw Error(QStringLiteral("Cannot write %1: %2; nothing was written").arg(shownTarget, e.message()));
+        }
     }
     // Every copied file on the disk before the folder gets its name.
     for (const QString &file : files + QStringList{QString()}) {
@@ -187,12 +198,17 @@ QString dailyBackup(const QString &dataFolder, const QDate &today, int keep)
         backupCollection(dataFolder, target);
         made = target;
     }
+    // Today's backup stays whatever the clock says: with the clock set back
+    // its name is older than the others. The others are pruned by name, so
+    // that `keep` folders are left with today's.
     static const QRegularExpression dated(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    const QString todays = QFileInfo(target).fileName();
     QStringList folders = QDir(backups).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    folders.erase(
-        std::remove_if(folders.begin(), folders.end(), [](const QString &f) { return !dated.match(f).hasMatch(); }),
-        folders.end());
-    while (folders.size() > keep)
+    folders.erase(std::remove_if(folders.begin(), folders.end(),
+                                 [&](const QString &f) { return f == todays || !dated.match(f).hasMatch(); }),
+                  folders.end());
+    const qsizetype others = std::max(keep - 1, 0);
+    while (folders.size() > others)
         QDir(QDir(backups).filePath(folders.takeFirst())).removeRecursively();
     return made;
 }

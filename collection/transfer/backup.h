@@ -11,7 +11,8 @@ namespace orv::transfer {
 // Copies the five table files of the collection in `dataFolder` (and the
 // import log, when there is one) into the new folder `destFolder` with
 // SQLite's online backup, from one reading of all five: the copy is
-// consistent even while the program runs and saves. Refuses a folder that
+// consistent even while the program runs and saves. The copies use a rollback
+// journal whatever mode the originals are in, so they open read-only anywhere. Refuses a folder that
 // exists; on any failure nothing is left behind. Throws orv::Error.
 void backupCollection(const QString &dataFolder, const QString &destFolder, const Progress &progress = {});
 
@@ -27,8 +28,10 @@ struct CheckResult
 CheckResult checkCollection(const QString &dataFolder);
 
 // The daily backup the program keeps: `Backup/<yyyy-MM-dd>/` beside the data
-// folder, made unless today's exists; afterwards only the newest `keep` dated
-// folders are kept (other folders in Backup/ are left alone). Returns the
+// folder, made unless today's exists; afterwards today's folder and the
+// `keep` - 1 newest other dated folders by name are kept (today's is never
+// removed, even when the clock was set back; other folders in Backup/ are
+// left alone). Returns the
 // folder made, or the empty text when today's was there already. Throws
 // orv::Error.
 QString dailyBackup(const QString &dataFolder, const QDate &today, int keep = 14);

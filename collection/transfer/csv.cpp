@@ -8,6 +8,7 @@
 
 #include "platform/base/error.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QIODevice>
 #include <QStringDecoder>
@@ -290,16 +291,15 @@ bool CsvReader::readRecord(QStringList &fields)
     return true;
 }
 
-qint64 countCsvRecords(const QString &path)
+namespace {
+
+qint64 countRecords(QIODevice &device)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
     qint64 records = 0;
     bool inQuotes = false;
     bool lineHasText = false;
     for (;;) {
-        const QByteArray chunk = file.read(kReadChunk);
+        const QByteArray chunk = device.read(kReadChunk);
         if (chunk.isEmpty())
             break;
         for (const char c : chunk) {
@@ -318,6 +318,24 @@ qint64 countCsvRecords(const QString &path)
     if (lineHasText)
         ++records;
     return records;
+}
+
+} // namespace
+
+qint64 countCsvRecords(const QByteArray &bytes)
+{
+    QByteArray shared = bytes;
+    QBuffer buffer(&shared);
+    buffer.open(QIODevice::ReadOnly);
+    return countRecords(buffer);
+}
+
+qint64 countCsvRecords(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    return countRecords(file);
 }
 
 } // namespace orv::transfer

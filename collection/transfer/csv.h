@@ -92,5 +92,6 @@ QString writeFailure(const QIODevice *device, int code, qint64 needed);
 // Counts the records of a CSV file quickly (line breaks outside quotes), for
 // progress totals. The header counts as a record. Reads the file once.
 qint64 countCsvRecords(const QString &path);
+qint64 countCsvRecords(const QByteArray &bytes);
 
 } // namespace orv::transfer

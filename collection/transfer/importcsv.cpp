@@ -3,6 +3,7 @@
 #include "collection/schema.h"
 #include "collection/transfer/csv.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -80,14 +81,14 @@ QVariant fieldValue(const QString &raw, const CsvColumn &column, const QString &
 
 } // namespace
 
-CsvSource readCsvHeader(const QString &path, const CollectionStore &store)
+CsvSource readCsvHeader(const QString &path, const QByteArray &bytes, const CollectionStore &store)
 {
     const QString shown = QDir::toNativeSeparators(path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Cannot read %1: %2").arg(shown, file.errorString()));
+    QByteArray shared = bytes;
+    QBuffer file(&shared);
+    file.open(QIODevice::ReadOnly);
     CsvReader reader(&file, shown, 1 << 20);
-    CsvSource source{path, {}, {}};
+    CsvSource source{path, {}, {}, bytes};
     if (!reader.readRecord(source.header))
         throw Error(
             QStringLiteral("%1 is empty; a CSV file of the export begins with a line of field names").arg(shown));
@@ -119,9 +120,9 @@ void importCsv(const CsvSource &source, CollectionStore &store, Lists &lists, Im
                ProgressTicker &ticker)
 {
     const QString shown = QDir::toNativeSeparators(source.path);
-    QFile file(source.path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Cannot read %1: %2").arg(shown, file.errorString()));
+    QByteArray shared = source.bytes;
+    QBuffer file(&shared);
+    file.open(QIODevice::ReadOnly);
     CsvReader reader(&file, shown);
     QStringList record;
     reader.readRecord(record); // the header

@@ -215,8 +215,9 @@ struct CsvSource
     QString path;
     QString table;
     QStringList header;
+    QByteArray bytes; // the file as it was read, once
 };
-CsvSource readCsvHeader(const QString &path, const CollectionStore &store);
+CsvSource readCsvHeader(const QString &path, const QByteArray &bytes, const CollectionStore &store);
 void importCsv(const CsvSource &source, CollectionStore &store, Lists &lists, ImportReport &report,
                ProgressTicker &ticker);
 

@@ -1,0 +1,94 @@
+#pragma once
+
+// How an import stays all-or-nothing across the four table files.
+//
+// SQLite commits a transaction over attached files atomically only when all
+// of them use a rollback journal. While the program runs, its files are in
+// write-ahead-log mode, and then each file is committed on its own: a process
+// killed in the middle of the commit leaves some files with the import and
+// others without. So the import leaves a note beside the files before it
+// commits: for each table the range of row ids its new rows took and how many
+// there are, the units of countries it changed (before and after), and the
+// lines it adds to the import log. After the commit and the log it removes
+// the note. Whoever finds a note next (the next import, the program's start)
+// settles it: when every file holds all its new rows the import is completed
+// (units set, log lines added if missing), otherwise every new row is removed
+// and the units are put back. Settling is safe to repeat, so a kill during it
+// is settled by the next one. An exclusive lock on a file beside the tables
+// keeps two imports, or an import and a settling, from overlapping.
+
+#include "collection/transfer/collectionstore.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <utility>
+
+namespace orv::transfer {
+
+// Holds the import lock of a collection. Throws orv::Error when another
+// import holds it, or when the lock file cannot be made.
+class ImportLock
+{
+public:
+    explicit ImportLock(const QString &dataFolder);
+    ~ImportLock();
+    ImportLock(const ImportLock &) = delete;
+    ImportLock &operator=(const ImportLock &) = delete;
+
+private:
+    int m_fd = -1;
+};
+
+// The note of an import that is about to commit.
+struct ImportNote
+{
+    struct Rows
+    {
+        QString table;
+        qint64 after = 0; // the new rows have ids in (after, upTo]
+        qint64 upTo = 0;
+        qint64 count = 0;
+    };
+    struct UnitChange
+    {
+        QString land;
+        QString before1, before2, after1, after2;
+    };
+    QList<Rows> rows;
+    QList<UnitChange> units;
+    QList<std::pair<QByteArray, QString>> logLines; // digest, file
+};
+
+// Where each table stands before an import writes (inside its transaction).
+struct TableMarks
+{
+    QHash<QString, std::pair<qint64, qint64>> rows; // table: highest row id, rows
+    QHash<QString, std::pair<QString, QString>> units; // country: its units
+};
+TableMarks tableMarks(CollectionStore &store);
+// The note for what was written since `before` (inside the same transaction).
+// Throws orv::Error when the new rows do not lie above the old ones.
+ImportNote importNote(CollectionStore &store, const TableMarks &before);
+
+QString importNoteFile(const QString &dataFolder);
+// Written and flushed to the disk before the commit; removed after it.
+void writeImportNote(const QString &dataFolder, const ImportNote &note);
+void removeImportNote(const QString &dataFolder);
+
+// Settles the note of an import that was cut off, if there is one; the caller
+// holds the lock. Returns true when there was one. Throws orv::Error.
+bool settleImportNote(const QString &dataFolder);
+
+// For the program's start: settles a note left by an import that was cut off,
+// unless an import is running now. Does nothing when there is no note.
+void finishInterruptedImport(const QString &dataFolder);
+
+// For tests: called on the import's connection right before the commit.
+void setBeforeImportCommit(std::function<void(CollectionStore &)> seam);
+const std::function<void(CollectionStore &)> &beforeImportCommit();
+
+} // namespace orv::transfer
