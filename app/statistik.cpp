@@ -2,9 +2,9 @@
 
 #include "app/Data.h"
 #include "app/Unit1.h"
+#include "platform/base/error.h"
 #include "platform/charts/grouprunner.h"
 #include "platform/controls/dialogs.h"
-#include "platform/db/error.h"
 #include "platform/language/languagefile.h"
 #include "platform/language/localization.h"
 #include "platform/report/printing.h"

@@ -2,7 +2,7 @@
 // every place, move, order, selection, search and save checked against the
 // plain SQL answer, and the edges (no row, one row, rows changing while shown).
 
-#include "platform/db/error.h"
+#include "platform/base/error.h"
 #include "platform/db/tablecursor.h"
 #include "tests/testsupport.h"
 

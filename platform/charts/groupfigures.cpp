@@ -1,7 +1,7 @@
 #include "platform/charts/groupfigures.h"
 
+#include "platform/base/error.h"
 #include "platform/db/danishcollation.h"
-#include "platform/db/error.h"
 
 #include <QDir>
 #include <QFileInfo>

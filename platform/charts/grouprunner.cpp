@@ -1,6 +1,6 @@
 #include "platform/charts/grouprunner.h"
 
-#include "platform/db/error.h"
+#include "platform/base/error.h"
 
 #include <QMetaObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/db/error.h"
+#include "platform/base/error.h"
 #include "platform/db/filterexpression.h"
 #include "platform/db/rowsource.h"
 

@@ -1,4 +1,0 @@
-#pragma once
-
-// orv::Error lives in the base library now; this name still reaches it.
-#include "platform/base/error.h"
