@@ -184,8 +184,8 @@ private slots:
         QCOMPARE(text.section(QLatin1Char('\n'), 3), report.notes.join(QLatin1Char('\n')));
     }
 
-    // Another program saves into the open collection (its files in the
-    // write-ahead log, as while the window has them open): when the window is
+    // Another program saves into the open collection (before and after the
+    // window's own first save, which puts a file in its write-ahead log): when the window is
     // activated again, its lists are read again; an edit in progress is kept
     // and the lists follow once it is saved.
     void savesOfAnotherProgramAreSeenOnActivation()
@@ -204,11 +204,8 @@ private slots:
                                     SQLITE_OPEN_READWRITE, nullptr)
                     == SQLITE_OK);
             orv::db::registerDanishCollation(other);
-            sqlite3_stmt *mode = nullptr;
-            sqlite3_prepare_v2(other, "PRAGMA journal_mode", -1, &mode, nullptr);
-            QCOMPARE(sqlite3_step(mode), SQLITE_ROW);
-            QCOMPARE(QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(mode, 0))), QByteArray("wal"));
-            sqlite3_finalize(mode);
+            // The program switches a file to its write-ahead log at its first
+            // save, so the other program meets the file in either mode.
             char *error = nullptr;
             QVERIFY2(sqlite3_exec(other, sql, nullptr, nullptr, &error) == SQLITE_OK, error);
             sqlite3_close_v2(other);
