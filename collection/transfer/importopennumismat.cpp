@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
+#include <cmath>
 
 #include <optional>
 
@@ -101,10 +102,12 @@ std::optional<qint64> wholeNumber(const db::Statement &s, int col)
     if (s.columnIsInteger(col))
         return s.columnInt(col);
     if (s.columnIsReal(col)) {
+        // Only a whole value inside the 64-bit range converts; a huge,
+        // infinite or NaN real is no whole number (and may not be cast).
         const double v = s.columnReal(col);
-        if (v == double(qint64(v)))
-            return qint64(v);
-        return std::nullopt;
+        if (!(v >= -9.2e18 && v <= 9.2e18) || v != std::trunc(v))
+            return std::nullopt;
+        return qint64(v);
     }
     bool ok = false;
     const qint64 v = s.columnText(col).trimmed().toLongLong(&ok);
