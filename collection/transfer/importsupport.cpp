@@ -2,7 +2,6 @@
 
 #include "collection/schema.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -25,17 +24,6 @@ QString quoted(const QString &text)
 
 // ---------------------------------------------------------------------------
 // The import log: one line per imported file, "sha256 <tab> time <tab> name".
-
-QByteArray fileDigest(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
-        throw Error(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    return hash.result().toHex();
-}
 
 QHash<QByteArray, QString> readImportLog(const QString &dataFolder)
 {

@@ -26,7 +26,6 @@ QString cut(const QString &text, int width);
 QString quoted(const QString &text);
 
 // The import log: one line per imported file, "sha256 <tab> time <tab> name".
-QByteArray fileDigest(const QString &path);
 QHash<QByteArray, QString> readImportLog(const QString &dataFolder);
 bool appendImportLog(const QString &dataFolder, const QList<std::pair<QByteArray, QString>> &files);
 
