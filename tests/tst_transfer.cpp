@@ -583,6 +583,21 @@ private slots:
         QVERIFY(!reader.readRecord(r));
     }
 
+    void csvReaderKeepsAByteOrderMarkInsideAField()
+    {
+        // Only the file's own mark is dropped; the same character at the
+        // start of a field is text and must come back when written again.
+        QByteArray bytes = "\xEF\xBB\xBF\xEF\xBB\xBF"
+                           "a,\xEF\xBB\xBF\xEF\xBB\xBF,\"\xEF\xBB\xBFq\"\r\n";
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        CsvReader reader(&buffer, QStringLiteral("t.csv"));
+        QStringList r;
+        QVERIFY(reader.readRecord(r));
+        const QString mark(QChar(0xFEFF));
+        QCOMPARE(r, QStringList({mark + "a", mark + mark, mark + "q"}));
+    }
+
     void badInputLeavesTheCollectionUnchanged_data()
     {
         QTest::addColumn<QString>("name");

@@ -276,8 +276,11 @@ bool CsvReader::readRecord(QStringList &fields)
         record.append(c);
     }
 
-    // Each field decoded once; bytes that are not UTF-8 are refused.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // Each field decoded once; bytes that are not UTF-8 are refused. The
+    // file's byte-order mark is gone already: one at the start of a field is
+    // the field's own text and stays.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     qsizetype begin = 0;
     fields.reserve(ends.size());
     for (const qsizetype end : std::as_const(ends)) {
