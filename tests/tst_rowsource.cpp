@@ -474,6 +474,69 @@ private slots:
         c->cancel();
     }
 
+    // The search on the field that leads the order, which judges each run of
+    // equal keys once: the same place as a look at every row, from every
+    // place, for texts that match in one run, in many, in the blank keys
+    // (which sort first) and in none; and while the coin is being edited.
+    void searchOnTheOrdersOwnField_data()
+    {
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("country") << 1 << "Land";
+        QTest::newRow("regent") << 2 << "Regent";
+        QTest::newRow("year") << 3 << "Aarstal";
+        QTest::newRow("alloy") << 4 << "Legering";
+    }
+    void searchOnTheOrdersOwnField()
+    {
+        QFETCH(int, order);
+        QFETCH(QString, field);
+        orv::test::sql(m_folder, QStringLiteral("MontReg.DB"),
+                       QStringLiteral("UPDATE MontReg SET Land = NULL, Regent = NULL, Legering = NULL "
+                                      "WHERE Regnr % 50 = 7"));
+        auto c = coins(kOrders[order].index);
+        const QList<qint64> rows = expected(QString::fromLatin1(kOrders[order].orderBy));
+        auto conn = orv::db::Connection::open(QDir(m_folder).filePath(QStringLiteral("MontReg.DB")));
+        QHash<qint64, QString> text;
+        orv::db::Statement all(*conn, QStringLiteral("SELECT Regnr, %1 FROM MontReg").arg(field));
+        while (all.step())
+            text.insert(all.columnInt(0), all.columnText(1));
+        const std::function<bool(QStringView)> tests[] = {
+            [](QStringView t) { return t.contains(u"an", Qt::CaseInsensitive); },
+            [](QStringView t) { return t.contains(u"9"); },
+            [](QStringView t) { return t.isEmpty(); },
+            [](QStringView t) { return t.startsWith(u"Z") || t.startsWith(u"N") || t.startsWith(u"O"); },
+            [](QStringView t) { return t == u"qqq"; },
+        };
+        auto want = [&](const std::function<bool(QStringView)> &test, int from) {
+            for (int row = std::max(from, 0); row < rows.size(); ++row) {
+                if (test(text.value(rows.at(row))))
+                    return row;
+            }
+            return -1;
+        };
+        QList<int> places{0, 1, 2, 349, 350, kCoins - 2, kCoins - 1, kCoins};
+        for (int row = 1; row < rows.size(); ++row) {
+            if (text.value(rows.at(row)) != text.value(rows.at(row - 1)))
+                places << row - 1 << row; // each side of a change of key
+        }
+        const int index = c->fieldIndex(field);
+        for (const auto &test : tests) {
+            for (const int from : std::as_const(places))
+                QCOMPARE(c->findRow(index, test, from), want(test, from));
+        }
+        c->moveTo(places.at(9));
+        c->edit();
+        const qint64 edited = regnr(*c);
+        c->setFieldText(field, field == QLatin1String("Aarstal") ? QStringLiteral("2999") : QStringLiteral("Qqq"));
+        text.insert(edited, c->fieldText(field));
+        for (const auto &test : tests) {
+            for (const int from : std::as_const(places))
+                QCOMPARE(c->findRow(index, test, from), want(test, from));
+        }
+        c->cancel();
+    }
+
     // While the views are held the country cursor moves on; its coins follow
     // once, at the release, and then show that country's coins.
     void masterChangeWhileHeld()

@@ -342,7 +342,7 @@ int RowSource::positionOf(qint64 id)
     return before;
 }
 
-int RowSource::scan(int fromPos, int endPos, int field, const std::function<bool(qint64 id, QStringView text)> &match)
+int RowSource::scan(int fromPos, int endPos, int field, const Match &match, bool byText)
 {
     int pos = std::max(fromPos, 0);
     const int stop = endPos < 0 ? count() : std::min(endPos, count());
@@ -351,6 +351,10 @@ int RowSource::scan(int fromPos, int endPos, int field, const std::function<bool
     const int column = int(m_selectedFields.indexOf(field));
     if (column < 0)
         return -1;
+    // Runs are stepped through the order's own index, which only pays when
+    // no condition has to be tested on the rows in between.
+    if (byText && m_where.isEmpty() && m_keys.first().field == field && !m_keys.first().descending)
+        return scanRuns(pos, stop, column, match);
     const QString &columnName = m_columns.at(column);
     QString text;
     // From the first row: one walk of the order. From another: that row,
@@ -384,6 +388,60 @@ int RowSource::scan(int fromPos, int endPos, int field, const std::function<bool
         stmt.reset();
         if (pos >= stop)
             break;
+    }
+    return -1;
+}
+
+int RowSource::scanRuns(int pos, int stop, int column, const Match &match)
+{
+    // Equal keys are identical values (the collations tell every two texts
+    // apart), so the rows of a run have one text. The first row of the run
+    // after a value is read by one indexed step; a blank key sorts first.
+    const OrderKey &key = m_keys.first();
+    const QString &columnName = m_columns.at(column);
+    Statement afterValue(
+        *m_conn, selectSql(columnName, key.expression + QStringLiteral(" > ?"), false, QStringLiteral(" LIMIT 1")));
+    QVariant value;
+    QString text;
+    qint64 id = 0;
+    auto read = [&](Statement &stmt) {
+        const bool found = stmt.step();
+        if (found) {
+            id = stmt.columnInt(0);
+            value = stmt.columnValue(1);
+            columnText(stmt.handle(), 1, text);
+        }
+        stmt.reset();
+        return found;
+    };
+    bool found = false;
+    if (pos == 0) {
+        Statement first(*m_conn, selectSql(columnName, {}, false, QStringLiteral(" LIMIT 1")));
+        found = read(first);
+    } else {
+        const Row *start = rowAt(pos);
+        if (!start)
+            return -1;
+        Statement again(*m_conn, selectSql(columnName, QStringLiteral("rowid = ?"), false, {}));
+        bindAll(again, {start->id});
+        found = read(again);
+    }
+    bool atStart = pos > 0;
+    while (found) {
+        if (match(id, text)) {
+            const int at = atStart ? pos : positionOf(id);
+            return (at >= 0 && at < stop) ? at : -1;
+        }
+        atStart = false;
+        if (isNull(value)) {
+            Statement notNull(*m_conn, selectSql(columnName, key.expression + QStringLiteral(" IS NOT NULL"), false,
+                                                 QStringLiteral(" LIMIT 1")));
+            bindAll(notNull, {});
+            found = read(notNull);
+        } else {
+            bindAll(afterValue, {value});
+            found = read(afterValue);
+        }
     }
     return -1;
 }

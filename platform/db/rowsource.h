@@ -80,7 +80,12 @@ public:
     // The first place from `fromPos` on (up to `endPos`, -1 for the end)
     // whose field text satisfies `match`, reading the field in order with
     // the row ids and stopping at the first match; -1 without one.
-    int scan(int fromPos, int endPos, int field, const std::function<bool(qint64 id, QStringView text)> &match);
+    // With `byText` the match depends on the text alone (not on the row):
+    // when the field leads the order, each run of equal keys is then judged
+    // once by its first row, and the scan steps from run to run through the
+    // index instead of reading every row.
+    using Match = std::function<bool(qint64 id, QStringView text)>;
+    int scan(int fromPos, int endPos, int field, const Match &match, bool byText = false);
 
     // A statement that reads `columns` (after the row id) of every shown row
     // in order.
@@ -100,6 +105,7 @@ private:
     Row readRow(const Statement &stmt) const;
     std::vector<Row> readNext(const Row &edge, Travel travel, int limit) const;
     void readFar(int pos);
+    int scanRuns(int pos, int stop, int column, const Match &match);
     QString selectSql(const QString &columns, const QString &extraWhere, bool reversed, const QString &tail) const;
 
     std::shared_ptr<Connection> m_conn;

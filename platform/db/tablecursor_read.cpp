@@ -123,10 +123,10 @@ int TableCursor::findRow(int index, const std::function<bool(QStringView)> &matc
     auto test = [&](qint64 id, QStringView text) { return (editing && id == m_currentId) ? match(held) : match(text); };
     int from = std::max(fromRow, 0);
     if (m_insertPos < 0)
-        return reading([&] { return m_rows.scan(from, -1, index, test); });
+        return reading([&] { return m_rows.scan(from, -1, index, test, !editing); });
     // Inserting: the stored rows before the new one, the new one, the rest.
     if (from < m_insertPos) {
-        const int found = reading([&] { return m_rows.scan(from, m_insertPos, index, test); });
+        const int found = reading([&] { return m_rows.scan(from, m_insertPos, index, test, !editing); });
         if (found >= 0)
             return found;
         from = m_insertPos;
@@ -136,7 +136,7 @@ int TableCursor::findRow(int index, const std::function<bool(QStringView)> &matc
             return m_insertPos;
         ++from;
     }
-    const int found = reading([&] { return m_rows.scan(from - 1, -1, index, test); });
+    const int found = reading([&] { return m_rows.scan(from - 1, -1, index, test, !editing); });
     return found < 0 ? -1 : found + 1;
 }
 
