@@ -439,8 +439,11 @@ QStringList languageList();
 // is the singular of the key without it.
 QStringList transferTextKeys();
 QString transferText(const QString &key, int languageIndex);
-// What the import brought, in the words of a language.
-QString importSummary(const orv::transfer::ImportReport &report, int languageIndex);
+// What the import brought, in the words of a language. With `reportFile`
+// null every note is listed; otherwise the first kShownImportNotes, then a
+// line that the rest are in `reportFile` (just "…" when it is empty).
+inline constexpr qsizetype kShownImportNotes = 12;
+QString importSummary(const orv::transfer::ImportReport &report, int languageIndex, const QString &reportFile);
 
 // The body of the language menu handlers (DanskClick .. DeutschClick) for
 // language index `index`: makes it the active language, sets `sproget` to

@@ -9,6 +9,7 @@
 #include "collection/transfer/backup.h"
 #include "collection/transfer/exporter.h"
 #include "collection/transfer/importer.h"
+#include "collection/transfer/importjournal.h"
 #include "platform/base/error.h"
 #include "platform/controls/dialogs.h"
 #include "platform/language/languagefile.h"
@@ -17,9 +18,12 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QProgressDialog>
+#include <QSaveFile>
+#include <QUrl>
 
 namespace {
 
@@ -52,8 +56,45 @@ const Text kTexts[] = {
     {"Regents", "%1 nye regenter"},
     {"Alloys1", "1 ny legering"},
     {"Alloys", "%1 nye legeringer"},
-    {"Notes1", "1 værdi passede ikke, som den var; den står i bemærkningerne:"},
-    {"Notes", "%1 værdier passede ikke, som de var; de står i bemærkningerne:"},
+    {"Notes1", "1 værdi passede ikke, som den var:"},
+    {"Notes", "%1 værdier passede ikke, som de var:"},
+    {"MoreNotes", "… (alle %1 står i %2)"},
+    {"ShowAll", "Vis alle"},
+    {"ReportIn", "Hele rapporten står i %1."},
+    {"ReportFailed", "Rapporten kunne ikke gemmes i %1."},
+    // Where a remark of the import was met, and what it says; the keys follow
+    // "Remark" with those of the transfer library.
+    {"RemarkPlaceFile", "%1"},
+    {"RemarkPlaceLine", "%1, linje %2"},
+    {"RemarkPlaceColumn", "%1, linje %2, kolonne %3"},
+    {"RemarkPlaceCoin", "%1, mønt %2"},
+    {"RemarkPlaceTitledCoin", "%1, mønt %2 %3"},
+    {"RemarkTextCut", "%1 er %2 tegn lang, feltet %1 rummer %3; afkortet, hele teksten står i bemærkningerne"},
+    {"RemarkNoCountry", "intet land; registreret under \"Ukendt\""},
+    {"RemarkCountryCut", "landet er %1 tegn langt, feltet Land rummer %2; registreret under %3, hele navnet står i "
+                         "bemærkningerne"},
+    {"RemarkManyUnits", "landet %1 har mere end to enheder (%2); de to første blev dets enheder"},
+    {"RemarkYearNoNumber", "årstallet %1 er ikke et tal; det står i bemærkningerne"},
+    {"RemarkYearOutside", "årstallet %1 ligger uden for %2 … %3; det står i bemærkningerne"},
+    {"RemarkQuantityNoNumber", "antallet %1 er ikke et tal; det står i bemærkningerne"},
+    {"RemarkQuantityOutside", "antallet %1 ligger uden for %2 … %3; det står i bemærkningerne"},
+    {"RemarkUnitUnknown", "enheden %1 er ikke en af de to enheder for %2; pålydende står i bemærkningerne"},
+    {"RemarkFaceValueLong", "pålydende %1 er længere, end feltet rummer; det står i bemærkningerne"},
+    {"RemarkGradeUnmatched", "konserveringsgraden %1 svarer ikke til 0, 01, 1+, 1 eller 1-; den står i "
+                             "bemærkningerne"},
+    {"RemarkGradeSummary1", "konserveringsgraden %1 svarer ikke til 0, 01, 1+, 1 eller 1-: 1 mønt, den står i dens "
+                            "bemærkninger"},
+    {"RemarkGradeSummary", "konserveringsgraden %1 svarer ikke til 0, 01, 1+, 1 eller 1-: %2 mønter, den står i "
+                           "deres bemærkninger"},
+    {"RemarkRemarksCut", "bemærkningerne er %1 tegn lange, feltet Notater1 rummer %2; afkortet"},
+    {"RemarkObverseMissing", "forsidens foto er ikke i filen; mønten har intet billede af forsiden"},
+    {"RemarkReverseMissing", "bagsidens foto er ikke i filen; mønten har intet billede af bagsiden"},
+    {"RemarkObverseUnreadable", "forsidens foto er ikke et billede, programmet kan vise; det er udeladt"},
+    {"RemarkReverseUnreadable", "bagsidens foto er ikke et billede, programmet kan vise; det er udeladt"},
+    {"RemarkNotWhole", "%1 er ikke et helt tal; feltet er tomt, og teksten er føjet til Notater1"},
+    {"RemarkCountryKept", "landet %1 findes allerede i samlingen; dets enheder og noter dér er bevaret"},
+    {"RemarkCountryAdded", "landet %1 var ikke i samlingen; det er tilføjet uden enheder"},
+    {"RemarkNotLogged", "Importen kunne ikke noteres i %1, så en ny import af de samme filer bliver ikke afvist"},
     {"ExportTitle", "Eksportér oversigten til CSV"},
     {"ExportFilter", "CSV-filer (*.csv)"},
     {"Exporting", "Eksporterer oversigten …"},
@@ -94,6 +135,15 @@ public:
     {
         const QString value = orv::lang::decodeLanguageValue(m_file.value(kSection, key));
         return value.isEmpty() ? danishText(key) : value;
+    }
+    // A remark of the import in this language: where, then what.
+    QString remark(const orv::transfer::ImportRemark &r) const
+    {
+        const QString what = orv::transfer::fillRemark(text(QStringLiteral("Remark") + r.key), r.args);
+        if (r.place == orv::transfer::ImportRemark::Place::None)
+            return what;
+        return orv::transfer::fillRemark(text(QStringLiteral("Remark") + r.placeKey()), r.placeArgs)
+               + QStringLiteral(": ") + what;
     }
     // The singular text for one, the plural otherwise, with the number as %1.
     QString count(const char *key, qint64 n) const
@@ -161,7 +211,7 @@ QString orv::app::transferText(const QString &key, int language)
     return Texts(language).text(key);
 }
 
-QString orv::app::importSummary(const orv::transfer::ImportReport &r, int language)
+QString orv::app::importSummary(const orv::transfer::ImportReport &r, int language, const QString &reportFile)
 {
     const Texts t(language);
     const QString coins = r.coins == 0   ? t("Coins0")
@@ -171,11 +221,15 @@ QString orv::app::importSummary(const orv::transfer::ImportReport &r, int langua
                        .arg(coins, t.count("Pictures", r.pictures), t.count("Countries", r.countries),
                             t.count("Regents", r.regents), t.count("Alloys", r.alloys));
     if (!r.notes.isEmpty()) {
-        constexpr int kShown = 12;
-        text += QStringLiteral("\n\n") + t.count("Notes", r.notes.size()) + QLatin1Char('\n');
-        text += r.notes.mid(0, kShown).join(QLatin1Char('\n'));
-        if (r.notes.size() > kShown)
-            text += QStringLiteral("\n…");
+        const qsizetype shown = reportFile.isNull() ? r.notes.size() : std::min(r.notes.size(), kShownImportNotes);
+        text += QStringLiteral("\n\n") + t.count("Notes", r.notes.size());
+        for (qsizetype i = 0; i < shown; ++i)
+            text += QLatin1Char('\n') + t.remark(r.notes.at(i));
+        if (shown < r.notes.size())
+            text += QLatin1Char('\n')
+                    + (reportFile.isEmpty()
+                           ? QStringLiteral("…")
+                           : t("MoreNotes").arg(r.notes.size()).arg(QDir::toNativeSeparators(reportFile)));
     }
     return text;
 }
@@ -206,8 +260,35 @@ void TForm1::reloadIfChangedElsewhere()
         if (c->isEditing())
             return;
     }
+    // An import another program began and did not finish (it was killed)
+    // left a note; it is settled first, as the next start would settle it,
+    // so the window never works on a half-imported collection.
+    orv::transfer::finishInterruptedImport(dataFolderOf(*m_dm));
     if (m_dm->changedElsewhere())
         reloadCollection();
+}
+
+static void showImportSummary(const Texts &t, const orv::transfer::ImportReport &report, int language,
+                              const QString &programFolder)
+{
+    if (report.notes.size() <= orv::app::kShownImportNotes) {
+        orv::ctl::information(orv::app::importSummary(report, language, QString()));
+        return;
+    }
+    // More notes than a box can hold: all of them go into a report file
+    // beside the data folder, which "Vis alle" opens.
+    const QString file = QDir(programFolder).filePath(QStringLiteral("Importrapport.txt"));
+    QSaveFile out(file);
+    const QByteArray bytes = orv::app::importSummary(report, language, QString()).toUtf8() + '\n';
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+        orv::ctl::information(orv::app::importSummary(report, language, QStringLiteral("")) + QStringLiteral("\n\n")
+                              + t("ReportFailed").arg(QDir::toNativeSeparators(file)));
+        return;
+    }
+    if (orv::ctl::information(orv::app::importSummary(report, language, file), {QStringLiteral("OK"), t("ShowAll")})
+            == 1
+        && !QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
+        orv::ctl::information(t("ReportIn").arg(QDir::toNativeSeparators(file)));
 }
 
 void TForm1::Importer1Click()
@@ -244,7 +325,7 @@ void TForm1::Importer1Click()
             }
         }
         reloadCollection();
-        orv::ctl::information(orv::app::importSummary(report, QLanguageSource1->activeIndex()));
+        showImportSummary(t, report, QLanguageSource1->activeIndex(), programFolderOf(*m_dm));
     });
 }
 

@@ -541,7 +541,7 @@ private slots:
         const QString copy = dir.filePath("Copy");
         orv::collection::createCollection(copy);
         const orv::transfer::ImportReport report = orv::transfer::importFiles(copy, {out});
-        QVERIFY2(report.notes.isEmpty(), qPrintable(report.notes.join('\n')));
+        QVERIFY2(report.notes.isEmpty(), qPrintable(report.noteTexts().join('\n')));
         const QString query = QStringLiteral("SELECT Regnr, Land, Aarstal, Regent, Legering, Jubilaeum, Antal, "
                                              "Paalydende1, Paalydende2, Vaerdi1, Notater1, Version, Motiv FROM "
                                              "MontReg ORDER BY Regnr");

@@ -284,12 +284,12 @@ private slots:
                  QStringList({"Kobbernikkel", "Sølv"}));
 
         // Every value that did not fit is in the report
-        const QString notes = report.notes.join(QLatin1Char('\n'));
+        const QString notes = report.noteTexts().join(QLatin1Char('\n'));
         for (const char *expected :
              {"coin 3 \"2 Kroner\": the year \"ND\" is no number", "coin 3 \"2 Kroner\": Regent is 70 characters long",
               "coin 5 \"4 Skilling\": the unit \"Skilling\" is not one of the two units",
               "the grade \"Superb\" has no match", "has more than two units (Krone, Øre, Skilling)",
-              "grades with no match among 0, 01, 1+, 1, 1-, kept in the remarks: \"Superb\" (1 coin)"})
+              "the grade \"Superb\" has no match among 0, 01, 1+, 1, 1-: 1 coin, kept in its remarks"})
             QVERIFY2(notes.contains(QString::fromUtf8(expected)), qPrintable(notes));
 
         QVERIFY(checkCollection(data).ok);
@@ -404,7 +404,7 @@ private slots:
         const QString copy = freshCollection();
         const ImportReport report = importFiles(copy, {out});
         QCOMPARE(report.coins, exported.coins);
-        QVERIFY2(report.notes.isEmpty(), qPrintable(report.notes.join('\n')));
+        QVERIFY2(report.notes.isEmpty(), qPrintable(report.noteTexts().join('\n')));
         QCOMPARE(dump(copy, false), dump(data, false));
 
         // Into a collection with coins, the records are numbered after its highest.
@@ -491,7 +491,7 @@ private slots:
         const QString copy = freshCollection();
         const ImportReport report = importFiles(copy, {out});
         QCOMPARE(report.coins, 2);
-        QCOMPARE(report.notes,
+        QCOMPARE(report.noteTexts(),
                  QStringList({QDir::toNativeSeparators(QDir(out).filePath(QStringLiteral("MontReg.csv")))
                               + QStringLiteral(", line 3, column Aarstal: \"ca. 1900\" is not a whole number; the "
                                                "field is left blank and the text is added to Notater1")}));
@@ -737,7 +737,7 @@ private slots:
         }
         const QString data = freshCollection();
         const ImportReport report = importFiles(data, {file});
-        const QString notes = report.notes.join(QLatin1Char('\n'));
+        const QString notes = report.noteTexts().join(QLatin1Char('\n'));
         for (const char *expected :
              {"coin 1 \"Big\": the year \"99999\" is outside -3000 … 3000; it is in the remarks",
               "coin 1 \"Big\": the quantity \"-3\" is outside 0 … 1000000000",

@@ -576,6 +576,57 @@ private slots:
         QVERIFY(QFileInfo::exists(importNoteFile(data)));
         removeImportNote(data);
     }
+
+    // A backup never copies an import half committed: one that was cut off
+    // between the files is settled before the reading starts, and while one
+    // is running the backup is refused rather than copied half.
+    void backupSettlesACutImportAndRefusesARunningOne()
+    {
+        const QString data = makeCollection(QStringLiteral("cut-backup"));
+        const QString oldState = dump(data);
+        // The cut: a new country committed, the coin of the same import not.
+        qint64 lands = 0;
+        qint64 coins = 0;
+        {
+            db::Connection land(QDir(data).filePath(QStringLiteral("MontLand.DB")), db::Connection::Access::ReadWrite);
+            db::Connection reg(QDir(data).filePath(QStringLiteral("MontReg.DB")), db::Connection::Access::ReadWrite);
+            land.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+            db::Statement maxLand(land, QStringLiteral("SELECT max(rowid) FROM MontLand"));
+            maxLand.step();
+            lands = maxLand.columnInt(0);
+            db::Statement maxReg(reg, QStringLiteral("SELECT max(rowid) FROM MontReg"));
+            maxReg.step();
+            coins = maxReg.columnInt(0);
+            run(land, QStringLiteral("INSERT INTO MontLand (Land, Enhed1) VALUES ('Atlantis', 'Drakme')"));
+        }
+        ImportNote note;
+        note.rows
+            = {{QStringLiteral("MontLand"), lands, lands + 1, 1}, {QStringLiteral("MontReg"), coins, coins + 1, 1}};
+        note.logLines = {{QByteArray(64, 'a'), QStringLiteral("atlantis.csv")}};
+        writeImportNote(data, note);
+        QVERIFY(dump(data).contains(QLatin1String("Atlantis")));
+
+        {
+            const ImportLock running(data);
+            const QString refused = path(QStringLiteral("backup-refused"));
+            try {
+                backupCollection(data, refused);
+                QFAIL("a backup was taken while an import was running");
+            } catch (const Error &e) {
+                QVERIFY2(e.message().contains(QLatin1String("import into this collection is running")),
+                         qPrintable(e.message()));
+            }
+            QVERIFY(!QFileInfo::exists(refused));
+            QVERIFY(QFileInfo::exists(importNoteFile(data)));
+        }
+
+        const QString backup = path(QStringLiteral("backup-settled"));
+        backupCollection(data, backup);
+        QCOMPARE(dump(backup), oldState);
+        QCOMPARE(dump(data), oldState);
+        QVERIFY(!QFileInfo::exists(importNoteFile(data)));
+        QVERIFY(!logHas(backup, QByteArray(64, 'a')));
+    }
 };
 
 int main(int argc, char **argv)

@@ -10,16 +10,19 @@
 #include "collection/transfer/backup.h"
 #include "collection/transfer/csv.h"
 #include "collection/transfer/importer.h"
+#include "collection/transfer/importjournal.h"
 #include "collection/transfer/snapshot.h"
 #include "platform/controls/dbgrid.h"
 #include "platform/controls/dialogs.h"
 #include "platform/db/danishcollation.h"
+#include "platform/db/sqlite.h"
 #include "tests/opennumismatfixture.h"
 #include "tests/recordinganswerer.h"
 #include "tests/windowfixture.h"
 
 #include <QAction>
 #include <QDate>
+#include <QDesktopServices>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -29,6 +32,16 @@
 
 using namespace orv::transfer;
 namespace db = orv::db;
+
+// Takes the addresses the program asks the desktop to open.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
 
 class TestTransferWindow : public QObject
 {
@@ -146,26 +159,39 @@ private slots:
         QTest::addColumn<int>("language");
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("summary");
-        QTest::newRow("Dansk, one") << -1 << 1
-                                    << "Importeret: 1 mønt (nr. 7), 1 billede, 1 nyt land, 1 ny regent og 1 ny "
-                                       "legering.\n\n1 værdi passede ikke, som den var; den står i bemærkningerne:";
-        QTest::newRow("Dansk, two") << -1 << 2
-                                    << "Importeret: 2 mønter (nr. 7 til 8), 2 billeder, 2 nye lande, 2 nye regenter "
-                                       "og 2 nye legeringer.\n\n2 værdier passede ikke, som de var; de står i "
-                                       "bemærkningerne:";
-        QTest::newRow("English, one") << 0 << 1
-                                      << "Imported: 1 coin (no. 7), 1 picture, 1 new country, 1 new ruler and 1 new "
-                                         "alloy.\n\n1 value did not fit as it was; it is in the remarks:";
-        QTest::newRow("Svensk, two") << 2 << 2
-                                     << "Importerat: 2 mynt (nr 7 till 8), 2 bilder, 2 nya länder, 2 nya regenter "
-                                        "och 2 nya legeringar.\n\n2 värden passade inte som de var; de står i "
-                                        "anmärkningarna:";
+        QTest::addColumn<QString>("firstNote"); // each note in the same language
+        QTest::newRow("Dansk, one")
+            << -1 << 1
+            << "Importeret: 1 mønt (nr. 7), 1 billede, 1 nyt land, 1 ny regent og 1 ny legering.\n\n1 værdi passede "
+               "ikke, som den var:"
+            << "a.csv, linje 2: landet \"Atlantis\" var ikke i samlingen; det er tilføjet uden enheder";
+        QTest::newRow("Dansk, two")
+            << -1 << 2
+            << "Importeret: 2 mønter (nr. 7 til 8), 2 billeder, 2 nye lande, 2 nye regenter og 2 nye legeringer.\n\n2 "
+               "værdier passede ikke, som de var:"
+            << "a.csv, linje 2: landet \"Atlantis\" var ikke i samlingen; det er tilføjet uden enheder";
+        QTest::newRow("English, one")
+            << 0 << 1
+            << "Imported: 1 coin (no. 7), 1 picture, 1 new country, 1 new ruler and 1 new alloy.\n\n1 value did not "
+               "fit as it was:"
+            << "a.csv, line 2: the country \"Atlantis\" was not in the collection; it was added without units";
+        QTest::newRow("Svensk, two")
+            << 2 << 2
+            << "Importerat: 2 mynt (nr 7 till 8), 2 bilder, 2 nya länder, 2 nya regenter och 2 nya legeringar.\n\n2 "
+               "värden passade inte som de var:"
+            << "a.csv, rad 2: landet \"Atlantis\" fanns inte i samlingen; det lades till utan enheter";
+        QTest::newRow("Deutsch, two")
+            << 3 << 2
+            << "Importiert: 2 Münzen (Nr. 7 bis 8), 2 Bilder, 2 neue Länder, 2 neue Regenten und 2 neue "
+               "Legierungen.\n\n2 Werte passten nicht, wie sie waren:"
+            << "a.csv, Zeile 2: das Land \"Atlantis\" war nicht in der Sammlung; es wurde ohne Einheiten hinzugefügt";
     }
     void summaryCountsInSingularAndPlural()
     {
         QFETCH(int, language);
         QFETCH(int, count);
         QFETCH(QString, summary);
+        QFETCH(QString, firstNote);
         QTemporaryDir work;
         for (const char *name : {"English.lng", "Norsk.lng", "Svensk.lng", "Deutsch.lng"})
             QVERIFY(QFile::copy(QDir(QStringLiteral(ORV_LANG_DIR)).filePath(QString::fromLatin1(name)),
@@ -177,11 +203,15 @@ private slots:
         report.firstRegnr = 7;
         report.lastRegnr = 6 + count;
         for (int i = 0; i < count; ++i)
-            report.notes << QStringLiteral("note %1").arg(i);
-        const QString text = orv::app::importSummary(report, language);
+            report.notes << ImportRemark{ImportRemark::Place::Line,
+                                         {QStringLiteral("a.csv"), QString::number(i + 2)},
+                                         QStringLiteral("CountryAdded"),
+                                         {QStringLiteral("\"Atlantis\"")}};
+        const QString text = orv::app::importSummary(report, language, QString());
         QDir::setCurrent(before);
         QCOMPARE(text.section(QLatin1Char('\n'), 0, 2), summary);
-        QCOMPARE(text.section(QLatin1Char('\n'), 3), report.notes.join(QLatin1Char('\n')));
+        QCOMPARE(text.section(QLatin1Char('\n'), 3, 3), firstNote);
+        QCOMPARE(text.count(QLatin1Char('\n')), 2 + count);
     }
 
     // Another program saves into the open collection (before and after the
@@ -234,6 +264,111 @@ private slots:
         activate();
         QCOMPARE(dm->LandTable.recordCount(), countries + 2);
         QVERIFY(dm->LandTable.locate(QStringLiteral("Land"), {QStringLiteral("Italien")}));
+    }
+
+    // The program words every remark the import can make, and its English
+    // language file words them as the command-line tools print them.
+    void everyRemarkIsWordedByTheProgram()
+    {
+        QTemporaryDir work;
+        QVERIFY(QFile::copy(QDir(QStringLiteral(ORV_LANG_DIR)).filePath(QStringLiteral("English.lng")),
+                            QDir(work.path()).filePath(QStringLiteral("English.lng"))));
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(work.path()));
+        const QStringList keys = orv::app::transferTextKeys();
+        for (const QString &key : orv::transfer::remarkKeys()) {
+            QVERIFY2(keys.contains(QStringLiteral("Remark") + key), qPrintable(key));
+            QCOMPARE(orv::app::transferText(QStringLiteral("Remark") + key, 0),
+                     orv::transfer::englishRemarkWording(key));
+        }
+        QDir::setCurrent(before);
+        for (const QString &key : keys) {
+            if (key.startsWith(QLatin1String("Remark")))
+                QVERIFY2(!orv::transfer::englishRemarkWording(key.mid(6)).isEmpty(), qPrintable(key));
+        }
+    }
+
+    // More notes than the box shows go whole into a report file beside the
+    // data folder; the box says so, and "Vis alle" opens the file.
+    void manyNotesGoIntoAReportThatShowAllOpens()
+    {
+        orv::test::WindowFixture fx;
+        orv::ctl::RecordingAnswerer answers; // answers the first-run hint too
+        fx.open();
+        answers.clear();
+        const QString source = QDir(fx.path()).filePath(QStringLiteral("samling.db"));
+        {
+            db::Connection db(source, db::Connection::Access::Create);
+            db.exec(QString::fromLatin1(orv::test::kCoinsTable));
+            db.exec(QString::fromLatin1(orv::test::kOtherTables));
+            db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 14) "
+                                   "INSERT INTO coins (id, country, value, unit, year) "
+                                   "SELECT i, 'Danmark', 1, 'Krone', 'ND' FROM n"));
+        }
+        UrlCatcher opened;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
+        answers.nextFiles << source;
+        answers.nextAnswers << 1; // "Vis alle"
+        fx.form()->Importer1->trigger();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+
+        const QString report
+            = QDir(QFileInfo(fx.dm()->LandTable.databaseFolder()).path()).filePath(QStringLiteral("Importrapport.txt"));
+        QCOMPARE(answers.requests.size(), 1);
+        const orv::ctl::DialogRequest &box = answers.requests.first();
+        QCOMPARE(box.kind, orv::ctl::DialogRequest::Kind::Information);
+        QCOMPARE(box.buttons, QStringList({QStringLiteral("OK"), QStringLiteral("Vis alle")}));
+        const QString note = QStringLiteral("årstallet \"ND\" er ikke et tal; det står i bemærkningerne");
+        QCOMPARE(box.text.count(note), 12);
+        QVERIFY2(box.text.endsWith(QStringLiteral("\n… (alle 14 står i %1)").arg(QDir::toNativeSeparators(report))),
+                 qPrintable(box.text));
+        QCOMPARE(opened.urls, QList<QUrl>{QUrl::fromLocalFile(report)});
+
+        QFile f(report);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString whole = QString::fromUtf8(f.readAll());
+        QCOMPARE(whole.count(note), 14);
+        QVERIFY(whole.contains(QStringLiteral("samling.db, mønt 14: ") + note));
+        QVERIFY(whole.startsWith(box.text.section(QLatin1Char('\n'), 0, 2)));
+    }
+
+    // An import of another program killed between the commits of its files
+    // left a country without its coins and a note; the window settles the
+    // note when it is activated, so it never works on half an import.
+    void aCutImportOfAnotherProgramIsSettledOnActivation()
+    {
+        orv::test::WindowFixture fx;
+        orv::ctl::RecordingAnswerer answers; // answers the first-run hint too
+        fx.open();
+        answers.clear();
+        TDM *dm = fx.dm();
+        const int countries = dm->LandTable.recordCount();
+        const QString data = dm->LandTable.databaseFolder();
+        auto highest = [&](const char *file, const char *table) {
+            orv::db::Connection c(QDir(data).filePath(QString::fromLatin1(file)),
+                                  orv::db::Connection::Access::ReadWrite);
+            orv::db::Statement s(c, QStringLiteral("SELECT coalesce(max(rowid), 0) FROM %1").arg(QLatin1String(table)));
+            s.step();
+            return s.columnInt(0);
+        };
+        const qint64 lands = highest("MontLand.DB", "MontLand");
+        const qint64 coins = highest("MontReg.DB", "MontReg");
+        {
+            orv::db::Connection land(QDir(data).filePath(QStringLiteral("MontLand.DB")),
+                                     orv::db::Connection::Access::ReadWrite);
+            land.exec(QStringLiteral("INSERT INTO MontLand (Land, Enhed1) VALUES ('Atlantis', 'Drakme')"));
+        }
+        orv::transfer::ImportNote note;
+        note.rows
+            = {{QStringLiteral("MontLand"), lands, lands + 1, 1}, {QStringLiteral("MontReg"), coins, coins + 1, 1}};
+        orv::transfer::writeImportNote(data, note);
+
+        QEvent activation(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(fx.form(), &activation);
+        QVERIFY(!QFileInfo::exists(orv::transfer::importNoteFile(data)));
+        QCOMPARE(dm->LandTable.recordCount(), countries);
+        QVERIFY(!dm->LandTable.locate(QStringLiteral("Land"), {QStringLiteral("Atlantis")}));
+        QVERIFY(answers.requests.isEmpty());
     }
 
     void badFileShowsItsReason()

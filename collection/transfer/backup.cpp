@@ -3,6 +3,7 @@
 #include "collection/schema.h"
 #include "collection/transfer/collectionstore.h"
 #include "collection/transfer/importer.h"
+#include "collection/transfer/importjournal.h"
 #include "collection/transfer/snapshot.h"
 #include "platform/base/error.h"
 
@@ -11,6 +12,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <optional>
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -50,6 +53,17 @@ void backupCollection(const QString &dataFolder, const QString &destFolder, cons
                 QStringLiteral("The table file %1 does not exist").arg(QDir::toNativeSeparators(data.filePath(file))));
     }
 
+    // An import commits the files one by one when they are in their logs, so
+    // the reading starts while no import runs, after one that was cut off has
+    // been settled; the import log is read then too, to match the tables.
+    std::optional<ImportLock> importLock;
+    try {
+        importLock.emplace(dataFolder);
+    } catch (const Error &) {
+        throw Error(QStringLiteral("An import into this collection is running; make the backup when it has finished"));
+    }
+    settleImportNote(dataFolder);
+
     // One connection reads all five files in one read transaction: every file
     // is copied as it stood at the same moment.
     db::Connection source(data.filePath(files.first()), db::Connection::Access::ReadOnly);
@@ -66,6 +80,15 @@ void backupCollection(const QString &dataFolder, const QString &destFolder, cons
         pages.step();
         totalPages += pages.columnInt(0);
     }
+    const QString log = importLogFile(dataFolder);
+    std::optional<QByteArray> logBytes;
+    if (QFileInfo::exists(log)) {
+        QFile f(log);
+        if (!f.open(QIODevice::ReadOnly))
+            throw Error(QStringLiteral("Cannot read %1; nothing was written").arg(QDir::toNativeSeparators(log)));
+        logBytes = f.readAll();
+    }
+    importLock.reset();
 
     QTemporaryDir work(QDir(parent).filePath(QStringLiteral(".%1-XXXXXX").arg(destInfo.fileName())));
     if (!work.isValid())
@@ -133,9 +156,12 @@ void backupCollection(const QString &dataFolder, const QString &destFolder, cons
     source.exec(QStringLiteral("COMMIT"));
     ticker.finish();
 
-    const QString log = importLogFile(dataFolder);
-    if (QFileInfo::exists(log) && !QFile::copy(log, QDir(work.path()).filePath(QFileInfo(log).fileName())))
-        throw Error(QStringLiteral("Cannot copy %1; nothing was written").arg(QDir::toNativeSeparators(log)));
+    if (logBytes) {
+        QFile copy(QDir(work.path()).filePath(QFileInfo(log).fileName()));
+        if (!copy.open(QIODevice::WriteOnly) || copy.write(*logBytes) != logBytes->size() || !copy.flush()
+            || ::fsync(copy.handle()) != 0)
+            throw Error(QStringLiteral("Cannot copy %1; nothing was written").arg(QDir::toNativeSeparators(log)));
+    }
 
     QFile::setPermissions(work.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                                            | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther

@@ -174,9 +174,10 @@ void importCsv(const CsvSource &source, CollectionStore &store, Lists &lists, Im
             values[c] = fieldValue(record.at(c), columnsOf.at(c), where(c), toRemarks ? &notWhole : nullptr);
             if (notWhole) {
                 kept += QStringLiteral("%1 (ikke et helt tal): %2\n").arg(source.header.at(c), record.at(c));
-                report.notes << QStringLiteral("%1: %2 is not a whole number; the field is left blank and the text "
-                                               "is added to Notater1")
-                                    .arg(where(c), quoted(record.at(c)));
+                report.notes << ImportRemark{ImportRemark::Place::Column,
+                                             {shown, QString::number(reader.recordLine()), source.header.at(c)},
+                                             QStringLiteral("NotWhole"),
+                                             {quoted(record.at(c))}};
             }
         }
         if (!kept.isEmpty()) {
@@ -202,11 +203,10 @@ void importCsv(const CsvSource &source, CollectionStore &store, Lists &lists, Im
                 const Units have = lists.units(land);
                 if (have.first != units.first || have.second != units.second
                     || lists.countryNotes(land) != get("Notater"))
-                    report.notes << QStringLiteral("%1, line %2: the country %3 is in the collection already; its "
-                                                   "units and notes there were kept")
-                                        .arg(shown)
-                                        .arg(reader.recordLine())
-                                        .arg(quoted(land));
+                    report.notes << ImportRemark{ImportRemark::Place::Line,
+                                                 {shown, QString::number(reader.recordLine())},
+                                                 QStringLiteral("CountryKept"),
+                                                 {quoted(land)}};
             }
             ticker.tick();
             continue;
@@ -236,11 +236,10 @@ void importCsv(const CsvSource &source, CollectionStore &store, Lists &lists, Im
             const QString land = values.at(landCol).toString();
             if (!lists.hasCountry(land)) {
                 lists.addCountry(land, {}, {});
-                report.notes << QStringLiteral("%1, line %2: the country %3 was not in the collection; it was added "
-                                               "without units")
-                                    .arg(shown)
-                                    .arg(reader.recordLine())
-                                    .arg(quoted(land));
+                report.notes << ImportRemark{ImportRemark::Place::Line,
+                                             {shown, QString::number(reader.recordLine())},
+                                             QStringLiteral("CountryAdded"),
+                                             {quoted(land)}};
             }
         }
 

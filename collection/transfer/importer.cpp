@@ -49,6 +49,121 @@ SourceKind sourceKind(const QString &path)
     }
 }
 
+namespace {
+
+struct Wording
+{
+    const char *key;
+    const char *english;
+};
+
+// Every remark an import can make, worded in English. The program has the
+// same keys in its language files.
+const Wording kRemarks[] = {
+    {"PlaceFile", "%1"},
+    {"PlaceLine", "%1, line %2"},
+    {"PlaceColumn", "%1, line %2, column %3"},
+    {"PlaceCoin", "%1, coin %2"},
+    {"PlaceTitledCoin", "%1, coin %2 %3"},
+    {"TextCut", "%1 is %2 characters long, the field %1 holds %3; cut, the whole text is in the remarks"},
+    {"NoCountry", "no country; filed under \"Ukendt\""},
+    {"CountryCut", "the country is %1 characters long, the field Land holds %2; filed under %3, the whole name is "
+                   "in the remarks"},
+    {"ManyUnits", "the country %1 has more than two units (%2); the first two became its units"},
+    {"YearNoNumber", "the year %1 is no number; it is in the remarks"},
+    {"YearOutside", "the year %1 is outside %2 … %3; it is in the remarks"},
+    {"QuantityNoNumber", "the quantity %1 is no number; it is in the remarks"},
+    {"QuantityOutside", "the quantity %1 is outside %2 … %3; it is in the remarks"},
+    {"UnitUnknown", "the unit %1 is not one of the two units of %2; the face value is in the remarks"},
+    {"FaceValueLong", "the face value %1 is longer than the field holds; it is in the remarks"},
+    {"GradeUnmatched", "the grade %1 has no match among 0, 01, 1+, 1, 1-; it is in the remarks"},
+    {"GradeSummary1", "the grade %1 has no match among 0, 01, 1+, 1, 1-: 1 coin, kept in its remarks"},
+    {"GradeSummary", "the grade %1 has no match among 0, 01, 1+, 1, 1-: %2 coins, kept in their remarks"},
+    {"RemarksCut", "the remarks are %1 characters long, the field Notater1 holds %2; cut"},
+    {"ObverseMissing", "the obverse photo is not in the file; the coin has no obverse picture"},
+    {"ReverseMissing", "the reverse photo is not in the file; the coin has no reverse picture"},
+    {"ObverseUnreadable", "the obverse photo is no picture this program can show; left out"},
+    {"ReverseUnreadable", "the reverse photo is no picture this program can show; left out"},
+    {"NotWhole", "%1 is not a whole number; the field is left blank and the text is added to Notater1"},
+    {"CountryKept", "the country %1 is in the collection already; its units and notes there were kept"},
+    {"CountryAdded", "the country %1 was not in the collection; it was added without units"},
+    {"NotLogged", "The import could not be noted in %1, so importing the same files again will not be refused"},
+};
+
+} // namespace
+
+QString ImportRemark::placeKey() const
+{
+    switch (place) {
+    case Place::None:
+        return {};
+    case Place::File:
+        return QStringLiteral("PlaceFile");
+    case Place::Line:
+        return QStringLiteral("PlaceLine");
+    case Place::Column:
+        return QStringLiteral("PlaceColumn");
+    case Place::Coin:
+        return QStringLiteral("PlaceCoin");
+    case Place::TitledCoin:
+        return QStringLiteral("PlaceTitledCoin");
+    }
+    return {};
+}
+
+QString ImportRemark::text() const
+{
+    const QString what = fillRemark(englishRemarkWording(key), args);
+    if (place == Place::None)
+        return what;
+    return fillRemark(englishRemarkWording(placeKey()), placeArgs) + QStringLiteral(": ") + what;
+}
+
+QString englishRemarkWording(const QString &key)
+{
+    for (const Wording &w : kRemarks) {
+        if (key == QLatin1String(w.key))
+            return QString::fromUtf8(w.english);
+    }
+    return {};
+}
+
+QStringList remarkKeys()
+{
+    QStringList keys;
+    for (const Wording &w : kRemarks)
+        keys << QString::fromLatin1(w.key);
+    return keys;
+}
+
+QString fillRemark(const QString &wording, const QStringList &args)
+{
+    QString out;
+    out.reserve(wording.size());
+    for (qsizetype i = 0; i < wording.size(); ++i) {
+        const QChar c = wording.at(i);
+        if (c == QLatin1Char('%') && i + 1 < wording.size() && wording.at(i + 1) >= QLatin1Char('1')
+            && wording.at(i + 1) <= QLatin1Char('9')) {
+            const int n = wording.at(i + 1).unicode() - '1';
+            if (n < args.size()) {
+                out += args.at(n);
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+QStringList ImportReport::noteTexts() const
+{
+    QStringList lines;
+    for (const ImportRemark &n : notes)
+        lines << n.text();
+    return lines;
+}
+
 QString ImportReport::summary() const
 {
     QString text = QStringLiteral("Imported %1 coin records").arg(coins);
@@ -198,9 +313,10 @@ ImportReport importFiles(const QString &dataFolder, const QStringList &sources, 
     }
 
     if (!appendImportLog(dataFolder, digests))
-        report.notes << QStringLiteral("The import could not be noted in %1, so importing the same files again will "
-                                       "not be refused")
-                            .arg(QDir::toNativeSeparators(importLogFile(dataFolder)));
+        report.notes << ImportRemark{ImportRemark::Place::None,
+                                     {},
+                                     QStringLiteral("NotLogged"),
+                                     {QDir::toNativeSeparators(importLogFile(dataFolder))}};
     removeImportNote(dataFolder);
     return report;
 }

@@ -2,6 +2,7 @@
 
 #include "collection/transfer/progress.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +25,33 @@ public:
     }
 };
 
+// Something of an import that did not go in as it was, and what became of
+// it. The wording is the program's, in its language: `key` names the kind of
+// remark and `args` fill the wording's %1, %2 ...; `place` names where it was
+// met (a file; a line of it, and a column; a coin of it, and its title), filled
+// from `placeArgs` the same way.
+struct ImportRemark
+{
+    enum class Place { None, File, Line, Column, Coin, TitledCoin };
+    Place place = Place::None;
+    QStringList placeArgs;
+    QString key;
+    QStringList args;
+
+    // The key of the place's wording ("PlaceCoin" ...); empty for none.
+    QString placeKey() const;
+    // Worded in English, as the command-line tools print it.
+    QString text() const;
+};
+
+// The English wording of a remark's kind or place by its key; empty for an
+// unknown key. remarkKeys() lists every kind and place.
+QString englishRemarkWording(const QString &key);
+QStringList remarkKeys();
+// The wording with %1 ... %9 replaced by `args` in one pass: a value that
+// holds "%2" itself stays as it is.
+QString fillRemark(const QString &wording, const QStringList &args);
+
 struct ImportReport
 {
     QString format; // "OpenNumismat" or "CSV"
@@ -34,8 +62,11 @@ struct ImportReport
     qint64 pictures = 0;
     qint64 firstRegnr = 0; // numbers the new coin records got
     qint64 lastRegnr = 0;
-    // One line per value that did not fit as it was, and what became of it.
-    QStringList notes;
+    // One per value that did not fit as it was, and what became of it.
+    QList<ImportRemark> notes;
+
+    // The notes worded in English, one line each.
+    QStringList noteTexts() const;
 
     QString summary() const;
 };

@@ -257,10 +257,11 @@ public:
         m_values = QVariantList(coinFields().size());
         m_extra.clear();
         const qint64 id = m_coins.columnInt(column("id"));
-        m_who = QStringLiteral("%1, coin %2").arg(m_file.fileName).arg(id);
+        m_place = ImportRemark{ImportRemark::Place::Coin, {m_file.fileName, QString::number(id)}, {}, {}};
         const QString title = text("title");
-        m_who = title.isEmpty() ? QStringLiteral("%1, coin %2").arg(m_file.fileName).arg(id)
-                                : QStringLiteral("%1, coin %2 %3").arg(m_file.fileName).arg(id).arg(quoted(title));
+        if (!title.isEmpty())
+            m_place = ImportRemark{
+                ImportRemark::Place::TitledCoin, {m_file.fileName, QString::number(id), quoted(title)}, {}, {}};
         readCountry();
         regnr = m_lists.nextRegnr();
         m_values[cc().regnr] = regnr;
@@ -287,11 +288,19 @@ private:
         if (const qsizetype at = collection::controlCharacter(value); at >= 0)
             throw Error(QStringLiteral("%1: the column %2 holds the control character U+%3; no field takes control "
                                        "characters other than tab and line breaks; nothing was imported")
-                            .arg(m_who, QString::fromLatin1(c))
+                            .arg(where(), QString::fromLatin1(c))
                             .arg(value.at(at).unicode(), 4, 16, QLatin1Char('0')));
         return value;
     }
-    void note(const QString &what) { m_report.notes << m_who + QStringLiteral(": ") + what; }
+    // The coin being read, as an error names it.
+    QString where() const { return fillRemark(englishRemarkWording(m_place.placeKey()), m_place.placeArgs); }
+    void note(const char *key, const QStringList &args = {})
+    {
+        ImportRemark remark = m_place;
+        remark.key = QString::fromLatin1(key);
+        remark.args = args;
+        m_report.notes << remark;
+    }
     static QVariant blankAsNull(const QString &text) { return text.isEmpty() ? QVariant() : QVariant(text); }
 
     // A text that may be too long for its field: cut, the whole kept in the remarks.
@@ -300,12 +309,7 @@ private:
         const QString result = cut(value, width);
         if (result != value) {
             m_extra << label + QStringLiteral(": ") + value;
-            note(QStringLiteral("%1 is %2 characters long, the field %3 holds %4; cut, the whole text is in the "
-                                "remarks")
-                     .arg(label)
-                     .arg(collection::textLength(value))
-                     .arg(label)
-                     .arg(width));
+            note("TextCut", {label, QString::number(collection::textLength(value)), QString::number(width)});
         }
         return result;
     }
@@ -316,22 +320,18 @@ private:
         const QString rawCountry = text("country");
         m_land = countryName(rawCountry, m_file.widths.land);
         if (rawCountry.isEmpty())
-            note(QStringLiteral("no country; filed under \"Ukendt\""));
+            note("NoCountry");
         else if (m_land != rawCountry) {
             m_extra << QStringLiteral("Land: ") + rawCountry;
-            note(QStringLiteral("the country is %1 characters long, the field Land holds %2; filed under %3, the "
-                                "whole name is in the remarks")
-                     .arg(collection::textLength(rawCountry))
-                     .arg(m_file.widths.land)
-                     .arg(quoted(m_land)));
+            note("CountryCut", {QString::number(collection::textLength(rawCountry)),
+                                QString::number(m_file.widths.land), quoted(m_land)});
         }
         const int wUnit = m_file.widths.unit;
         if (!m_lists.hasCountry(m_land)) {
             const QStringList units = m_file.units.value(m_land);
             Units u{cut(units.value(0), wUnit), cut(units.value(1), wUnit)};
             if (units.size() > 2)
-                note(QStringLiteral("the country %1 has more than two units (%2); the first two became its units")
-                         .arg(quoted(m_land), units.join(QStringLiteral(", "))));
+                note("ManyUnits", {quoted(m_land), units.join(QStringLiteral(", "))});
             m_lists.addCountry(m_land, u, {});
         } else {
             const Units u = m_lists.units(m_land);
@@ -343,7 +343,8 @@ private:
     }
 
     // A whole number in the field's range into `field`, or the text into the remarks.
-    void readWholeNumber(const char *name, int field, const QString &label, const QString &what)
+    enum NumberKind { Year, Quantity };
+    void readWholeNumber(const char *name, int field, const QString &label, NumberKind what)
     {
         const int c = column(name);
         const QString raw = text(name);
@@ -353,13 +354,11 @@ private:
             = collection::integerRange(QStringLiteral("MontReg"), coinFields().at(field));
         if (const auto n = wholeNumber(m_coins, c); !n) {
             m_extra << label + QStringLiteral(": ") + raw;
-            note(QStringLiteral("the %1 %2 is no number; it is in the remarks").arg(what, quoted(raw)));
+            note(what == Quantity ? "QuantityNoNumber" : "YearNoNumber", {quoted(raw)});
         } else if (*n < range.minimum || *n > range.maximum) {
             m_extra << label + QStringLiteral(": ") + raw;
-            note(QStringLiteral("the %1 %2 is outside %3 … %4; it is in the remarks")
-                     .arg(what, quoted(raw))
-                     .arg(range.minimum)
-                     .arg(range.maximum));
+            note(what == Quantity ? "QuantityOutside" : "YearOutside",
+                 {quoted(raw), QString::number(range.minimum), QString::number(range.maximum)});
         } else {
             m_values[field] = *n;
         }
@@ -367,7 +366,7 @@ private:
 
     void readYear()
     {
-        readWholeNumber("year", cc().aarstal, QStringLiteral("Årstal"), QStringLiteral("year"));
+        readWholeNumber("year", cc().aarstal, QStringLiteral("Årstal"), Year);
         const QString nativeYear = text("native_year");
         if (!nativeYear.isEmpty())
             m_extra << QStringLiteral("Årstal (lokalt): ") + nativeYear;
@@ -393,7 +392,7 @@ private:
         m_values[cc().jubilaeum] = cut(jubilee ? QStringLiteral("Ja") : QStringLiteral("Nej"), m_file.widths.jubilee);
     }
 
-    void readCount() { readWholeNumber("quantity", cc().antal, QStringLiteral("Antal"), QStringLiteral("quantity")); }
+    void readCount() { readWholeNumber("quantity", cc().antal, QStringLiteral("Antal"), Quantity); }
 
     // Face value, in the column of its unit
     void readFaceValue()
@@ -411,12 +410,10 @@ private:
         const int width = field == cc().paalydende2 ? m_file.widths.value2 : m_file.widths.value1;
         if (field < 0) {
             m_extra << QStringLiteral("Pålydende: %1 %2").arg(value, unit);
-            note(QStringLiteral("the unit %1 is not one of the two units of %2; the face value is in the remarks")
-                     .arg(quoted(unit), quoted(m_land)));
+            note("UnitUnknown", {quoted(unit), quoted(m_land)});
         } else if (width > 0 && collection::textLength(value) > width) {
             m_extra << QStringLiteral("Pålydende: %1 %2").arg(value, unit).trimmed();
-            note(QStringLiteral("the face value %1 is longer than the field holds; it is in the remarks")
-                     .arg(quoted(value)));
+            note("FaceValueLong", {quoted(value)});
         } else {
             m_values[field] = value;
         }
@@ -431,8 +428,7 @@ private:
         if (ours.isEmpty()) {
             m_extra << QStringLiteral("Kvalitet: ") + grade;
             ++m_file.unmatchedGrades[grade];
-            note(QStringLiteral("the grade %1 has no match among 0, 01, 1+, 1, 1-; it is in the remarks")
-                     .arg(quoted(grade)));
+            note("GradeUnmatched", {quoted(grade)});
         } else {
             m_values[cc().vaerdi1] = ours;
         }
@@ -476,9 +472,7 @@ private:
         const QString all = remarks.join(QStringLiteral("\r\n"));
         const QString kept = cut(all, collection::kMemoWidth);
         if (kept != all)
-            note(QStringLiteral("the remarks are %1 characters long, the field Notater1 holds %2; cut")
-                     .arg(collection::textLength(all))
-                     .arg(collection::kMemoWidth));
+            note("RemarksCut", {QString::number(collection::textLength(all)), QString::number(collection::kMemoWidth)});
         m_values[cc().notater1] = kept.isEmpty() ? QVariant() : QVariant(kept);
     }
 
@@ -496,12 +490,12 @@ private:
             if (photo.step())
                 bytes = photo.columnBlob(0);
             photo.reset();
-            const QString sideName = field == cc().billede ? QStringLiteral("obverse") : QStringLiteral("reverse");
+            const bool obverse = field == cc().billede;
             if (bytes.isEmpty()) {
-                note(QStringLiteral("the %1 photo is not in the file; the coin has no %1 picture").arg(sideName));
+                note(obverse ? "ObverseMissing" : "ReverseMissing");
             } else if (picture::LoadedFile loaded = picture::readBytes(bytes, QSize(1, 1));
                        !loaded.error.isEmpty() || loaded.stored.isEmpty()) {
-                note(QStringLiteral("the %1 photo is no picture this program can show; left out").arg(sideName));
+                note(obverse ? "ObverseUnreadable" : "ReverseUnreadable");
             } else {
                 // Stored as a picture read from a file is: its own bytes, with
                 // the preview after them.
@@ -517,7 +511,7 @@ private:
     ImportReport &m_report;
     QVariantList m_values;
     QStringList m_extra; // lines for the remarks about values that did not fit
-    QString m_who;
+    ImportRemark m_place; // the coin being read: where its remarks were met
     QString m_land;
 };
 
@@ -551,14 +545,11 @@ void importOpenNumismat(const QString &path, CollectionStore &store, Lists &list
     }
     ticker.finish();
     if (!file.unmatchedGrades.isEmpty()) {
-        QStringList grades;
         for (auto it = file.unmatchedGrades.cbegin(); it != file.unmatchedGrades.cend(); ++it)
-            grades << QStringLiteral("%1 (%2 %3)")
-                          .arg(quoted(it.key()))
-                          .arg(it.value())
-                          .arg(it.value() == 1 ? QStringLiteral("coin") : QStringLiteral("coins"));
-        report.notes << QStringLiteral("%1: grades with no match among 0, 01, 1+, 1, 1-, kept in the remarks: %2")
-                            .arg(file.fileName, grades.join(QStringLiteral(", ")));
+            report.notes << ImportRemark{ImportRemark::Place::File,
+                                         {file.fileName},
+                                         QString::fromLatin1(it.value() == 1 ? "GradeSummary1" : "GradeSummary"),
+                                         {quoted(it.key()), QString::number(it.value())}};
     }
 }
 

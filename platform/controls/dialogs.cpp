@@ -50,8 +50,12 @@ QString shownText(QString text)
 }
 
 // Shows one box, or hands it to the answerer; the index of the chosen button.
-int ask(DialogRequest::Kind kind, const QString &caption, const QString &text, const QStringList &buttons)
+// `escape` is the button that closing the box chooses; -1 for the last.
+int ask(DialogRequest::Kind kind, const QString &caption, const QString &text, const QStringList &buttons,
+        int escape = -1)
 {
+    if (escape < 0 || escape >= buttons.size())
+        escape = int(buttons.size()) - 1;
     DialogRequest request;
     request.kind = kind;
     request.caption = caption;
@@ -89,12 +93,12 @@ int ask(DialogRequest::Kind kind, const QString &caption, const QString &text, c
     }
     if (!pushButtons.isEmpty()) {
         box.setDefaultButton(pushButtons.first());
-        box.setEscapeButton(pushButtons.last());
+        box.setEscapeButton(pushButtons.at(escape));
     }
     box.exec();
     const int chosen = int(pushButtons.indexOf(qobject_cast<QPushButton *>(box.clickedButton())));
-    // Closing the box otherwise counts as its last button (Annuller, or the one OK).
-    return chosen < 0 ? int(buttons.size()) - 1 : chosen;
+    // Closing the box otherwise counts as its escape button (Annuller, or the one OK).
+    return chosen < 0 ? escape : chosen;
 }
 
 } // namespace
@@ -137,6 +141,11 @@ void showMessage(const QString &text)
 void information(const QString &text)
 {
     ask(DialogRequest::Kind::Information, QStringLiteral("Information"), text, {kOk});
+}
+
+int information(const QString &text, const QStringList &buttons)
+{
+    return ask(DialogRequest::Kind::Information, QStringLiteral("Information"), text, buttons, 0);
 }
 
 void warning(const QString &text)

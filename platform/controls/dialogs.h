@@ -70,6 +70,9 @@ void showMessage(const QString &text);
 
 // Message boxes with one OK.
 void information(const QString &text); // "Information"
+// "Information" with buttons of the caller's own; the first is the default
+// and what closing the box chooses. The index of the chosen button.
+int information(const QString &text, const QStringList &buttons);
 void warning(const QString &text); // "Advarsel"
 void error(const QString &text); // "Fejl"
 // "Bekræft" with "OK" and "Annuller"; true for OK.

@@ -117,7 +117,7 @@ int runImport(const QStringList &args)
         report = transfer::importFiles(data, positional, options, line.function());
     }
     std::printf("orvinta-mkdata: %s\n", qPrintable(report.summary()));
-    for (const QString &n : std::as_const(report.notes))
+    for (const QString &n : report.noteTexts())
         std::printf("  %s\n", qPrintable(n));
     return 0;
 }
