@@ -9,8 +9,10 @@
 #include <QHash>
 
 #include <sqlite3.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace orv::db {
 
@@ -90,17 +92,54 @@ QString quoteIdentifier(const QString &name)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
+// Prepared statements a connection keeps for reuse: the most recently
+// used last, the oldest finalized when there are too many.
+struct StatementPool
+{
+    static constexpr size_t kKept = 32;
+    std::vector<std::pair<QByteArray, sqlite3_stmt *>> spare;
+
+    ~StatementPool()
+    {
+        for (const auto &[sql, stmt] : spare)
+            sqlite3_finalize(stmt);
+    }
+    sqlite3_stmt *take(const QByteArray &sql)
+    {
+        for (auto it = spare.rbegin(); it != spare.rend(); ++it) {
+            if (it->first == sql) {
+                sqlite3_stmt *stmt = it->second;
+                spare.erase(std::next(it).base());
+                return stmt;
+            }
+        }
+        return nullptr;
+    }
+    void give(QByteArray sql, sqlite3_stmt *stmt)
+    {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        spare.emplace_back(std::move(sql), stmt);
+        if (spare.size() > kKept) {
+            sqlite3_finalize(spare.front().second);
+            spare.erase(spare.begin());
+        }
+    }
+};
+
 Connection::Connection(sqlite3 *db, QString path, bool shared)
     : m_db(db)
     , m_path(std::move(path))
     , m_identity(fileIdentity(m_path))
     , m_shared(shared)
     , m_logMode(inLogMode(db))
+    , m_spare(std::make_shared<StatementPool>())
 {
 }
 
 Connection::~Connection()
 {
+    m_spare.reset(); // the kept statements are finalized before the close
     if (!m_shared) {
         sqlite3_close_v2(m_db);
         return;
@@ -298,12 +337,37 @@ Statement::Statement(const Connection &conn, const QString &sql)
     , m_plainErrors(!conn.m_shared)
 {
     const QByteArray text = sql.toUtf8();
+    if (conn.m_spare) {
+        m_stmt = conn.m_spare->take(text);
+        if (m_stmt) {
+            m_pool = conn.m_spare;
+            m_sql = text;
+            return;
+        }
+    }
     const int rc
         = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr);
     if (rc != SQLITE_OK) {
         m_stmt = nullptr;
         fail(sqlite3_extended_errcode(m_db), nativeError(m_db));
     }
+    if (m_stmt && conn.m_spare) {
+        m_pool = conn.m_spare;
+        m_sql = text;
+    }
+}
+
+void Statement::release()
+{
+    if (!m_stmt)
+        return;
+    if (const std::shared_ptr<StatementPool> pool = m_pool.lock())
+        pool->give(std::move(m_sql), m_stmt);
+    else
+        sqlite3_finalize(m_stmt);
+    m_stmt = nullptr;
+    m_pool.reset();
+    m_sql.clear();
 }
 
 void Statement::fail(int code, const QString &message) const
@@ -315,7 +379,7 @@ void Statement::fail(int code, const QString &message) const
 
 Statement::~Statement()
 {
-    sqlite3_finalize(m_stmt);
+    release();
 }
 
 Statement::Statement(Statement &&other) noexcept
@@ -323,17 +387,21 @@ Statement::Statement(Statement &&other) noexcept
     , m_db(other.m_db)
     , m_lastError(other.m_lastError)
     , m_plainErrors(other.m_plainErrors)
+    , m_pool(std::move(other.m_pool))
+    , m_sql(std::move(other.m_sql))
 {
 }
 
 Statement &Statement::operator=(Statement &&other) noexcept
 {
     if (this != &other) {
-        sqlite3_finalize(m_stmt);
+        release();
         m_stmt = std::exchange(other.m_stmt, nullptr);
         m_db = other.m_db;
         m_lastError = other.m_lastError;
         m_plainErrors = other.m_plainErrors;
+        m_pool = std::move(other.m_pool);
+        m_sql = std::move(other.m_sql);
     }
     return *this;
 }

@@ -11,6 +11,8 @@ struct sqlite3_stmt;
 
 namespace orv::db {
 
+struct StatementPool;
+
 // One SQLite connection to one table file. Cursors on the same file share it,
 // so a row saved through one cursor is seen by the other at its next read.
 class Connection
@@ -73,13 +75,17 @@ private:
     bool m_shared = true;
     bool m_queryOnly = false;
     mutable bool m_logMode = false; // the file is in write-ahead-log mode
+    // Statements done with, kept prepared for the next one of the same text.
+    std::shared_ptr<StatementPool> m_spare;
     friend class Statement;
 };
 
 // A quoted SQL identifier.
 QString quoteIdentifier(const QString &name);
 
-// A prepared statement. Bind indexes are 1-based as in SQLite.
+// A prepared statement. Bind indexes are 1-based as in SQLite. When it is
+// done with, its connection keeps it prepared for the next statement of the
+// same text (the cursors ask the same few questions again and again).
 class Statement
 {
 public:
@@ -120,9 +126,12 @@ public:
 private:
     sqlite3_stmt *m_stmt = nullptr;
     [[noreturn]] void fail(int code, const QString &message) const;
+    void release();
     sqlite3 *m_db = nullptr;
     int m_lastError = 0;
     bool m_plainErrors = false; // on an unshared connection: orv::Error
+    std::weak_ptr<StatementPool> m_pool; // where it goes when done with
+    QByteArray m_sql; // its text, the key it is kept under
 };
 
 // A write transaction that rolls back unless committed.
