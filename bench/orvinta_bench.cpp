@@ -714,6 +714,27 @@ const QString &millionFolder()
     return folder;
 }
 
+// A small collection, as most collectors have: made afresh for the run.
+const QString &thousandFolder()
+{
+    static QTemporaryDir dir;
+    static const QString folder = [] {
+        const QString data = QDir(dir.path()).filePath(QStringLiteral("Data"));
+        orv::collection::createCollection(data);
+        orv::collection::fillCoins(data, 1000);
+        return data;
+    }();
+    return folder;
+}
+
+void onThousand(void (*run)(benchmark::State &), benchmark::State &state)
+{
+    const QString saved = g_folder;
+    g_folder = thousandFolder();
+    run(state);
+    g_folder = saved;
+}
+
 void onMillion(void (*run)(benchmark::State &), benchmark::State &state)
 {
     const QString saved = g_folder;
@@ -810,6 +831,12 @@ void registerMillion()
             b->UseRealTime();
     }
     registerReportMillion();
+    for (const Case &c : {Case{"save_and_show_1k/orvinta", save_and_show_orvinta, -1, true},
+                          Case{"save_and_show_1k/sqlite", save_and_show_sqlite, -1, true}}) {
+        benchmark::RegisterBenchmark(c.name, [run = c.run](benchmark::State &state) { onThousand(run, state); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
 }
 
 } // namespace
