@@ -147,6 +147,18 @@ private slots:
             const int other = int(random->bounded(kCoins));
             QCOMPARE(c->textAt(other, c->fieldIndex("Regnr")).toLongLong(), want.at(other));
         }
+        // A coin found by its number, then the rows around it as a grid
+        // shows them: read on from the found row in both directions.
+        for (int i = 0; i < 12; ++i) {
+            const int row = int(random->bounded(kCoins));
+            QVERIFY(c->locate(QStringLiteral("Regnr"), {QString::number(want.at(row))}));
+            QCOMPARE(c->recNo(), row);
+            for (int near = std::max(0, row - 60); near < std::min(kCoins, row + 60); ++near)
+                QCOMPARE(c->textAt(near, c->fieldIndex("Regnr")).toLongLong(), want.at(near));
+            QVERIFY(c->locate(QStringLiteral("Regnr"), {QString::number(want.at(row))}));
+            for (int near = row; near >= std::max(0, row - 60); --near)
+                QCOMPARE(c->textAt(near, c->fieldIndex("Regnr")).toLongLong(), want.at(near));
+        }
         QCOMPARE(c->textAt(kCoins, c->fieldIndex("Regnr")), QString());
         QCOMPARE(c->textAt(-1, c->fieldIndex("Regnr")), QString());
 

@@ -339,6 +339,11 @@ int RowSource::positionOf(qint64 id)
             before += int(stmt.columnInt(0));
         stmt.reset();
     }
+    // The row just read becomes the window: showing it reads nothing more,
+    // and its neighbours are read on from its keys when they are asked for.
+    m_window.assign(1, row);
+    m_windowStart = before;
+    m_windowStamp = windowStamp();
     return before;
 }
 
