@@ -164,6 +164,20 @@ void statistics_selection_orvinta(benchmark::State &state)
 
 BENCHMARK(statistics_group_orvinta)->Name("statistics_group/orvinta")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(statistics_group_sqlite)->Name("statistics_group/sqlite")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// The groups of the million coins: each grouping beside its plain GROUP BY.
+void registerStatisticsMillion()
+{
+    benchmark::RegisterBenchmark("statistics_group_1m/orvinta",
+                                 [](benchmark::State &state) { onMillion(statistics_group_orvinta, state); })
+        ->DenseRange(0, 2)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("statistics_group_1m/sqlite",
+                                 [](benchmark::State &state) { onMillion(statistics_group_sqlite, state); })
+        ->DenseRange(0, 2)
+        ->Unit(benchmark::kMillisecond);
+}
+
 BENCHMARK(statistics_shown_orvinta)
     ->Name("statistics_shown/orvinta")
     ->MeasureProcessCPUTime()

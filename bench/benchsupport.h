@@ -35,5 +35,7 @@ void onMillion(void (*run)(benchmark::State &), benchmark::State &state);
 void addLastCountryCoin(const QString &folder, int regnr);
 // The report's benchmarks on the million coins.
 void registerReportMillion();
+// The statistics window's groups on the million coins.
+void registerStatisticsMillion();
 
 } // namespace orv::bench

@@ -831,6 +831,7 @@ void registerMillion()
             b->UseRealTime();
     }
     registerReportMillion();
+    registerStatisticsMillion();
     for (const Case &c : {Case{"save_and_show_1k/orvinta", save_and_show_orvinta, -1, true},
                           Case{"save_and_show_1k/sqlite", save_and_show_sqlite, -1, true}}) {
         benchmark::RegisterBenchmark(c.name, [run = c.run](benchmark::State &state) { onThousand(run, state); })

@@ -87,9 +87,33 @@ sqlite3 *openForGrouping(const QString &file)
     return db;
 }
 
+namespace {
+
+// The rows' values of the grouped columns (and the summed one), without
+// grouping: for more than one column, or a sum, one pass over the table
+// gathered in a hash costs less than SQLite's sort of every row, which
+// spills to a file at a million coins.
+QString scanSql(const GroupQuery &query)
+{
+    QStringList columns = query.keys;
+    if (!query.stack.isEmpty())
+        columns << query.stack;
+    if (!query.sum.isEmpty())
+        columns << query.sum;
+    return QStringLiteral("SELECT %1 FROM \"%2\"%3").arg(columns.join(QStringLiteral(", ")), query.table, query.where);
+}
+
+bool gathersInHash(const GroupQuery &query)
+{
+    return query.keys.size() + (query.stack.isEmpty() ? 0 : 1) > 1 || !query.sum.isEmpty();
+}
+
+} // namespace
+
 QList<GroupRow> runGroupQuery(sqlite3 *db, const GroupQuery &query)
 {
-    const QByteArray sql = groupSql(query).toUtf8();
+    const bool gather = gathersInHash(query);
+    const QByteArray sql = (gather ? scanSql(query) : groupSql(query)).toUtf8();
     sqlite3_stmt *raw = nullptr;
     auto fail = [&](const char *what) {
         throw Error(
@@ -112,6 +136,49 @@ QList<GroupRow> runGroupQuery(sqlite3 *db, const GroupQuery &query)
     const bool stacked = !query.stack.isEmpty();
     const int figureColumn = keyCount + (stacked ? 1 : 0);
     QList<GroupRow> rows;
+    if (gather) {
+        // A group is told apart by the stored bytes of its values (and NULL
+        // from the empty text), as GROUP BY tells them apart.
+        const int groupColumns = figureColumn;
+        const bool summed = !query.sum.isEmpty();
+        QHash<QByteArray, qsizetype> index;
+        QByteArray key;
+        for (;;) {
+            const int rc = sqlite3_step(raw);
+            if (rc == SQLITE_DONE)
+                break;
+            if (rc != SQLITE_ROW)
+                fail("read");
+            key.clear();
+            for (int c = 0; c < groupColumns; ++c) {
+                const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(raw, c));
+                const int size = bytes ? sqlite3_column_bytes(raw, c) : 0;
+                key.append(bytes ? 'T' : 'N');
+                key.append(reinterpret_cast<const char *>(&size), sizeof size);
+                if (bytes)
+                    key.append(bytes, size);
+            }
+            const qint64 figure = !summed ? 1
+                                  : sqlite3_column_type(raw, figureColumn) == SQLITE_NULL
+                                      ? 0
+                                      : sqlite3_column_int64(raw, figureColumn);
+            auto it = index.constFind(key);
+            if (it == index.constEnd()) {
+                GroupRow row;
+                row.keys.reserve(keyCount);
+                for (int k = 0; k < keyCount; ++k)
+                    row.keys << columnText(raw, k);
+                if (stacked)
+                    row.stack = columnText(raw, keyCount);
+                row.value = figure;
+                index.insert(key, rows.size());
+                rows << std::move(row);
+            } else {
+                rows[*it].value += figure;
+            }
+        }
+        return rows;
+    }
     for (;;) {
         const int rc = sqlite3_step(raw);
         if (rc == SQLITE_DONE)

@@ -35,7 +35,9 @@ struct GroupRow
     qint64 value = 0;
 };
 
-// The statement a query runs.
+// The GROUP BY statement of a query. runGroupQuery runs it for one column
+// counted by rows (read from that column's index alone); more columns, or a
+// sum, it gathers from one pass over the rows instead.
 QString groupSql(const GroupQuery &query);
 
 // Opens the file for reading on a connection of its own (with the Danish
