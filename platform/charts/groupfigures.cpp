@@ -149,7 +149,7 @@ QList<GroupRow> runGroupQuery(sqlite3 *db, const GroupQuery &query)
                 break;
             if (rc != SQLITE_ROW)
                 fail("read");
-            key.clear();
+            key.resize(0); // keeps its room for the next row
             for (int c = 0; c < groupColumns; ++c) {
                 const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(raw, c));
                 const int size = bytes ? sqlite3_column_bytes(raw, c) : 0;
