@@ -486,6 +486,27 @@ private slots:
         c->cancel();
     }
 
+    // Another program adds a coin that sorts before the held rows: a search
+    // that starts from a held row makes current the coin it found, at its
+    // place now (the rows it counted on from there are one further down).
+    void searchAfterAnotherProgramAddedACoin()
+    {
+        const QList<qint64> before = expected(QStringLiteral("Land COLLATE DANISH, Regnr"));
+        const qint64 target = before.at(200);
+        orv::test::sql(m_folder, QStringLiteral("MontReg.DB"),
+                       QStringLiteral("UPDATE MontReg SET Regent = 'Mål' WHERE Regnr = %1").arg(target));
+        auto c = coins("IndexLand");
+        c->moveTo(10);
+        QCOMPARE(c->textAt(11, c->fieldIndex("Regnr")).toLongLong(), before.at(11)); // rows around 10 are held
+        orv::test::sql(m_folder, QStringLiteral("MontReg.DB"),
+                       QStringLiteral("INSERT INTO MontReg (Regnr, Land) VALUES (9999, 'Albanien')"));
+        const int at = c->findRow(
+            c->fieldIndex("Regent"), [](QStringView t) { return t == u"Mål"; }, 10);
+        QVERIFY(at >= 0);
+        c->moveTo(at);
+        QCOMPARE(regnr(*c), target);
+    }
+
     // The search on the field that leads the order, which judges each run of
     // equal keys once: the same place as a look at every row, from every
     // place, for texts that match in one run, in many, in the blank keys
