@@ -139,11 +139,7 @@ public:
     // A remark of the import in this language: where, then what.
     QString remark(const orv::transfer::ImportRemark &r) const
     {
-        const QString what = orv::transfer::fillRemark(text(QStringLiteral("Remark") + r.key), r.args);
-        if (r.place == orv::transfer::ImportRemark::Place::None)
-            return what;
-        return orv::transfer::fillRemark(text(QStringLiteral("Remark") + r.placeKey()), r.placeArgs)
-               + QStringLiteral(": ") + what;
+        return r.text([this](const QString &key) { return text(QStringLiteral("Remark") + key); });
     }
     // The singular text for one, the plural otherwise, with the number as %1.
     QString count(const char *key, qint64 n) const

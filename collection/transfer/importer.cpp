@@ -111,12 +111,15 @@ QString ImportRemark::placeKey() const
     return {};
 }
 
-QString ImportRemark::text() const
+QString ImportRemark::placeText(const Wording &wording) const
 {
-    const QString what = fillRemark(englishRemarkWording(key), args);
-    if (place == Place::None)
-        return what;
-    return fillRemark(englishRemarkWording(placeKey()), placeArgs) + QStringLiteral(": ") + what;
+    return place == Place::None ? QString() : fillRemark(wording(placeKey()), placeArgs);
+}
+
+QString ImportRemark::text(const Wording &wording) const
+{
+    const QString what = fillRemark(wording(key), args);
+    return place == Place::None ? what : placeText(wording) + QStringLiteral(": ") + what;
 }
 
 QString englishRemarkWording(const QString &key)

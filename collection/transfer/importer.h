@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace orv::transfer {
 
 struct ImportOptions
@@ -30,6 +32,11 @@ public:
 // remark and `args` fill the wording's %1, %2 ...; `place` names where it was
 // met (a file; a line of it, and a column; a coin of it, and its title), filled
 // from `placeArgs` the same way.
+// The English wording of a remark's kind or place by its key; empty for an
+// unknown key. remarkKeys() lists every kind and place.
+QString englishRemarkWording(const QString &key);
+QStringList remarkKeys();
+
 struct ImportRemark
 {
     enum class Place { None, File, Line, Column, Coin, TitledCoin };
@@ -38,16 +45,17 @@ struct ImportRemark
     QString key;
     QStringList args;
 
+    // The wording of a kind or place by its key.
+    using Wording = std::function<QString(const QString &key)>;
+
     // The key of the place's wording ("PlaceCoin" ...); empty for none.
     QString placeKey() const;
-    // Worded in English, as the command-line tools print it.
-    QString text() const;
+    // Where it was met; empty for no place.
+    QString placeText(const Wording &wording = englishRemarkWording) const;
+    // Where, then what; in English, as the command-line tools print it,
+    // unless another wording is given.
+    QString text(const Wording &wording = englishRemarkWording) const;
 };
-
-// The English wording of a remark's kind or place by its key; empty for an
-// unknown key. remarkKeys() lists every kind and place.
-QString englishRemarkWording(const QString &key);
-QStringList remarkKeys();
 // The wording with %1 ... %9 replaced by `args` in one pass: a value that
 // holds "%2" itself stays as it is.
 QString fillRemark(const QString &wording, const QStringList &args);

@@ -293,7 +293,7 @@ private:
         return value;
     }
     // The coin being read, as an error names it.
-    QString where() const { return fillRemark(englishRemarkWording(m_place.placeKey()), m_place.placeArgs); }
+    QString where() const { return m_place.placeText(); }
     void note(const char *key, const QStringList &args = {})
     {
         ImportRemark remark = m_place;
