@@ -41,30 +41,41 @@ bool bigger(qint64 aValue, const QString &aLabel, qint64 bValue, const QString &
     return db::danishCompare(aLabel, bLabel) < 0;
 }
 
-} // namespace
-
-QString groupSql(const GroupQuery &query)
+// The columns a query groups by: its keys, then the stacked field.
+QStringList groupedColumns(const GroupQuery &query)
 {
     QStringList columns = query.keys;
     if (!query.stack.isEmpty())
         columns << query.stack;
+    return columns;
+}
+
+// One column counted by rows is read from its index alone, by GROUP BY.
+// More columns, or a sum, need the rows themselves: one pass over the table
+// gathered in a hash costs less than SQLite's sort of every row, which
+// spills to a file at a million coins.
+bool gathersInHash(const GroupQuery &query)
+{
+    return groupedColumns(query).size() > 1 || !query.sum.isEmpty();
+}
+
+// The rows' values of the grouped columns (and the summed one), ungrouped.
+QString scanSql(const GroupQuery &query)
+{
+    QStringList columns = groupedColumns(query);
+    if (!query.sum.isEmpty())
+        columns << query.sum;
+    return QStringLiteral("SELECT %1 FROM \"%2\"%3").arg(columns.join(QStringLiteral(", ")), query.table, query.where);
+}
+
+} // namespace
+
+QString groupSql(const GroupQuery &query)
+{
     const QString figure
         = query.sum.isEmpty() ? QStringLiteral("COUNT(*)") : QStringLiteral("COALESCE(SUM(%1), 0)").arg(query.sum);
-    const QString list = columns.join(QStringLiteral(", "));
-    // One column counted by rows is read from its index alone. Anything more
-    // needs the rows themselves, and one pass over the table and a sort of
-    // the groups cost less than walking an index in group order and reading
-    // every row from there: a unary plus keeps the planner off that index
-    // (it may still use one for the condition).
-    QString grouping = list;
-    if (columns.size() > 1 || !query.sum.isEmpty()) {
-        QStringList terms;
-        for (const QString &c : columns)
-            terms << QStringLiteral("+(%1)").arg(c);
-        grouping = terms.join(QStringLiteral(", "));
-    }
-    return QStringLiteral("SELECT %1, %2 FROM \"%3\"%4 GROUP BY %5")
-        .arg(list, figure, query.table, query.where, grouping);
+    const QString list = groupedColumns(query).join(QStringLiteral(", "));
+    return QStringLiteral("SELECT %1, %2 FROM \"%3\"%4 GROUP BY %1").arg(list, figure, query.table, query.where);
 }
 
 sqlite3 *openForGrouping(const QString &file)
@@ -86,29 +97,6 @@ sqlite3 *openForGrouping(const QString &file)
     db::registerDanishCollation(db);
     return db;
 }
-
-namespace {
-
-// The rows' values of the grouped columns (and the summed one), without
-// grouping: for more than one column, or a sum, one pass over the table
-// gathered in a hash costs less than SQLite's sort of every row, which
-// spills to a file at a million coins.
-QString scanSql(const GroupQuery &query)
-{
-    QStringList columns = query.keys;
-    if (!query.stack.isEmpty())
-        columns << query.stack;
-    if (!query.sum.isEmpty())
-        columns << query.sum;
-    return QStringLiteral("SELECT %1 FROM \"%2\"%3").arg(columns.join(QStringLiteral(", ")), query.table, query.where);
-}
-
-bool gathersInHash(const GroupQuery &query)
-{
-    return query.keys.size() + (query.stack.isEmpty() ? 0 : 1) > 1 || !query.sum.isEmpty();
-}
-
-} // namespace
 
 QList<GroupRow> runGroupQuery(sqlite3 *db, const GroupQuery &query)
 {
@@ -136,21 +124,21 @@ QList<GroupRow> runGroupQuery(sqlite3 *db, const GroupQuery &query)
     const bool stacked = !query.stack.isEmpty();
     const int figureColumn = keyCount + (stacked ? 1 : 0);
     QList<GroupRow> rows;
-    if (gather) {
-        // A group is told apart by the stored bytes of its values (and NULL
-        // from the empty text), as GROUP BY tells them apart.
-        const int groupColumns = figureColumn;
-        const bool summed = !query.sum.isEmpty();
-        QHash<QByteArray, qsizetype> index;
-        QByteArray key;
-        for (;;) {
-            const int rc = sqlite3_step(raw);
-            if (rc == SQLITE_DONE)
-                break;
-            if (rc != SQLITE_ROW)
-                fail("read");
+    // Gathered rows: a group is told apart by the stored bytes of its values
+    // (and NULL from the empty text), as GROUP BY tells them apart.
+    QHash<QByteArray, qsizetype> index;
+    QByteArray key;
+    for (;;) {
+        const int rc = sqlite3_step(raw);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            fail("read");
+        // A row counted by itself is 1; a NULL summed is 0.
+        const qint64 figure = gather && query.sum.isEmpty() ? 1 : sqlite3_column_int64(raw, figureColumn);
+        if (gather) {
             key.resize(0); // keeps its room for the next row
-            for (int c = 0; c < groupColumns; ++c) {
+            for (int c = 0; c < figureColumn; ++c) {
                 const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(raw, c));
                 const int size = bytes ? sqlite3_column_bytes(raw, c) : 0;
                 key.append(bytes ? 'T' : 'N');
@@ -158,40 +146,19 @@ QList<GroupRow> runGroupQuery(sqlite3 *db, const GroupQuery &query)
                 if (bytes)
                     key.append(bytes, size);
             }
-            const qint64 figure = !summed ? 1
-                                  : sqlite3_column_type(raw, figureColumn) == SQLITE_NULL
-                                      ? 0
-                                      : sqlite3_column_int64(raw, figureColumn);
-            auto it = index.constFind(key);
-            if (it == index.constEnd()) {
-                GroupRow row;
-                row.keys.reserve(keyCount);
-                for (int k = 0; k < keyCount; ++k)
-                    row.keys << columnText(raw, k);
-                if (stacked)
-                    row.stack = columnText(raw, keyCount);
-                row.value = figure;
-                index.insert(key, rows.size());
-                rows << std::move(row);
-            } else {
+            if (const auto it = index.constFind(key); it != index.constEnd()) {
                 rows[*it].value += figure;
+                continue;
             }
+            index.insert(key, rows.size());
         }
-        return rows;
-    }
-    for (;;) {
-        const int rc = sqlite3_step(raw);
-        if (rc == SQLITE_DONE)
-            break;
-        if (rc != SQLITE_ROW)
-            fail("read");
         GroupRow row;
         row.keys.reserve(keyCount);
         for (int k = 0; k < keyCount; ++k)
             row.keys << columnText(raw, k);
         if (stacked)
             row.stack = columnText(raw, keyCount);
-        row.value = sqlite3_column_int64(raw, figureColumn);
+        row.value = figure;
         rows << std::move(row);
     }
     return rows;
