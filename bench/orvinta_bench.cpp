@@ -705,6 +705,7 @@ const QString &millionFolder()
             QFile mark(ready);
             mark.open(QIODevice::WriteOnly);
         }
+        orv::collection::upgradeCollection(kept); // a collection kept from an earlier version, as the program finds it
         const QString copy = QDir(dir.path()).filePath(QStringLiteral("Data"));
         QDir().mkpath(copy);
         for (const QString &file : orv::collection::tableFiles())

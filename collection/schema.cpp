@@ -2,10 +2,13 @@
 
 #include "platform/base/error.h"
 #include "platform/db/sqlite.h"
+#include "platform/db/tally.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+
+#include <algorithm>
 
 namespace orv::collection {
 
@@ -54,20 +57,23 @@ QStringList names(const char *list)
 QList<TableDefinition> makeDefinitions()
 {
     QList<TableDefinition> tables;
-    tables.append({QStringLiteral("Config"), {integer("H_Main"), integer("W_Main"), integer("Sprog")}, {}, {}});
+    tables.append({QStringLiteral("Config"), {integer("H_Main"), integer("W_Main"), integer("Sprog")}, {}, {}, {}});
     tables.append({QStringLiteral("MontLand"),
                    {text("Land", 60), text("Enhed1", 30), text("Enhed2", 30), memo("Notater")},
                    names("Land"),
-                   {{QStringLiteral("PrimaryOrder"), QStringLiteral("Land COLLATE DANISH"), false}}});
+                   {{QStringLiteral("PrimaryOrder"), QStringLiteral("Land COLLATE DANISH"), false}},
+                   {}});
     tables.append(
         {QStringLiteral("MontRege"),
          {text("Land", 60), text("Regent", 60)},
          names("Land Regent"),
-         {{QStringLiteral("PrimaryOrder"), QStringLiteral("Land COLLATE DANISH, Regent COLLATE DANISH"), false}}});
+         {{QStringLiteral("PrimaryOrder"), QStringLiteral("Land COLLATE DANISH, Regent COLLATE DANISH"), false}},
+         {}});
     tables.append({QStringLiteral("MontLege"),
                    {text("Legering", 60)},
                    names("Legering"),
-                   {{QStringLiteral("PrimaryOrder"), QStringLiteral("Legering COLLATE DANISH"), false}}});
+                   {{QStringLiteral("PrimaryOrder"), QStringLiteral("Legering COLLATE DANISH"), false}},
+                   {}});
     // The four orders of the overview. Regnr makes each order total; the
     // jubilee flag rides along so that the one selection that keeps most
     // coins is answered from the index alone.
@@ -86,7 +92,8 @@ QList<TableDefinition> makeDefinitions()
              {QStringLiteral("MontRegLand"), QStringLiteral("Land"), false},
              {QStringLiteral("MontRegRegent"), QStringLiteral("Regent"), false},
              {QStringLiteral("MontRegLegering"), QStringLiteral("Legering"), false},
-         }});
+         },
+         names("Land Aarstal Regent Legering Jubilaeum")});
     return tables;
 }
 
@@ -279,9 +286,16 @@ void upgradeCollection(const QString &folder)
             continue;
         std::shared_ptr<db::Connection> conn;
         QStringList columns;
+        const TableDefinition *definition = tableDefinition(file);
+        bool current = false;
+        bool counted = true;
         try {
             conn = db::Connection::open(path);
-            if (queryInt(*conn, QStringLiteral("PRAGMA user_version")) >= kSchemaVersion)
+            current = queryInt(*conn, QStringLiteral("PRAGMA user_version")) >= kSchemaVersion;
+            // Files made before the tallies, or whose tallies were changed
+            // by hand, have them made (again) from their rows.
+            counted = definition->tallied.isEmpty() || db::hasTallies(*conn, definition->name, definition->tallied);
+            if (current && counted)
                 continue;
             db::Statement info(*conn, QStringLiteral("PRAGMA table_info(%1)").arg(tableName(file)));
             while (info.step())
@@ -295,7 +309,7 @@ void upgradeCollection(const QString &folder)
         const QString earlier = table + QStringLiteral("_earlier");
         try {
             db::Transaction tx(*conn);
-            if (file != QLatin1String("Config.DB")) {
+            if (!current && file != QLatin1String("Config.DB")) {
                 // The old table steps aside, its indexes go, and the table is
                 // made again as a new collection has it, with every row.
                 conn->exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2;").arg(table, earlier));
@@ -315,6 +329,11 @@ void upgradeCollection(const QString &folder)
                 conn->exec(QStringLiteral("DROP TABLE %1;").arg(earlier));
                 conn->exec(indexSql(file));
             }
+            // A table without the fields is left for the cursor to report.
+            const bool fields = std::all_of(definition->tallied.cbegin(), definition->tallied.cend(),
+                                            [&](const QString &field) { return columns.contains(field); });
+            if (!definition->tallied.isEmpty() && fields)
+                db::makeTallies(*conn, table, definition->tallied);
             conn->exec(QStringLiteral("PRAGMA user_version = %1;").arg(kSchemaVersion));
             tx.commit();
         } catch (const db::SqliteError &e) {
@@ -339,6 +358,8 @@ void createCollection(const QString &folder)
         try {
             db::Transaction tx(*conn);
             conn->exec(tableSql(file));
+            if (const TableDefinition *table = tableDefinition(file); table && !table->tallied.isEmpty())
+                db::makeTallies(*conn, table->name, table->tallied);
             conn->exec(QStringLiteral("PRAGMA user_version = %1;").arg(kSchemaVersion));
             if (file == QLatin1String("Config.DB"))
                 conn->exec(QStringLiteral("INSERT INTO Config (H_Main, W_Main, Sprog) VALUES (768, 1024, -1);"));

@@ -40,6 +40,10 @@ struct TableDefinition
     QList<FieldDefinition> fields;
     QStringList key; // the primary key, in order; also the export's row order
     QList<IndexDefinition> indexes;
+    // Fields whose rows are counted per value in the file itself (with the
+    // rows of the table), so that the overview's selections and places are
+    // counted without reading the rows.
+    QStringList tallied;
 
     QString fileName() const { return name + QStringLiteral(".DB"); }
     QStringList fieldNames() const;

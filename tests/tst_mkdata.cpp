@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -216,8 +217,14 @@ private slots:
         QCOMPARE(entries(m_folder),
                  QStringList({"Config.DB", "MontLand.DB", "MontLege.DB", "MontReg.DB", "MontRege.DB"}));
 
-        // One table per file, readable without any of our code.
-        QCOMPARE(plainTableNames(tablePath(m_folder, file)), QStringList{table});
+        // One table per file, readable without any of our code; beside it
+        // only the counts the file keeps of its rows.
+        QStringList tables = plainTableNames(tablePath(m_folder, file));
+        const QStringList tallies = tables.filter(QRegularExpression(QStringLiteral("^%1Tally(_.+)?$").arg(table)));
+        for (const QString &tally : tallies)
+            tables.removeOne(tally);
+        QCOMPARE(tables, QStringList{table});
+        QCOMPARE(tallies.size(), table == QLatin1String("MontReg") ? 6 : 0);
 
         TableQueries db(tablePath(m_folder, file));
         QStringList columns;

@@ -58,11 +58,20 @@ const Order kOrders[] = {
 
 } // namespace
 
+// Every case runs twice: on a file that keeps counts of its rows, and on one
+// from before them, whose rows are counted where they are.
 class TestRowSource : public QObject
 {
     Q_OBJECT
 
+public:
+    explicit TestRowSource(bool tallied)
+        : m_tallied(tallied)
+    {
+    }
+
 private:
+    const bool m_tallied;
     QTemporaryDir *m_dir = nullptr;
     QString m_folder;
 
@@ -105,6 +114,17 @@ private slots:
         m_dir = new QTemporaryDir;
         m_folder = orv::test::makeCollection(*m_dir);
         orv::test::sql(m_folder, QStringLiteral("MontReg.DB"), coinRows());
+        if (!m_tallied) {
+            auto conn = orv::db::Connection::open(QDir(m_folder).filePath(QStringLiteral("MontReg.DB")));
+            QStringList drops;
+            orv::db::Statement list(*conn,
+                                    QStringLiteral("SELECT upper(type), name FROM sqlite_master WHERE "
+                                                   "type <> 'index' AND name LIKE 'MontRegTally%' ORDER BY type DESC"));
+            while (list.step())
+                drops << QStringLiteral("DROP %1 \"%2\";").arg(list.columnText(0), list.columnText(1));
+            QVERIFY(!drops.isEmpty());
+            conn->exec(drops.join(QLatin1Char(' ')));
+        }
     }
     void cleanup()
     {
@@ -606,5 +626,12 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRowSource)
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    TestRowSource tallied(true);
+    TestRowSource counted(false);
+    const int failed = QTest::qExec(&tallied, argc, argv);
+    return failed + QTest::qExec(&counted, argc, argv);
+}
 #include "tst_rowsource.moc"

@@ -49,14 +49,16 @@ RowSource::RowSource() = default;
 RowSource::~RowSource() = default;
 
 void RowSource::attach(std::shared_ptr<Connection> conn, const QString &table, const QStringList &columns,
-                       const QList<int> &selectedFields, int fieldCount)
+                       const QList<int> &selectedFields, const QStringList &fieldNames)
 {
     m_conn = std::move(conn);
     m_table = quoteIdent(table);
+    m_tallies.attach(m_conn, table);
+    m_fieldNames = fieldNames;
     m_columns = columns;
     m_selectColumns = columns.isEmpty() ? QStringLiteral("rowid") : columns.join(QStringLiteral(", "));
     m_selectedFields = selectedFields;
-    m_fieldCount = fieldCount;
+    m_fieldCount = int(fieldNames.size());
     invalidate();
 }
 
@@ -65,6 +67,7 @@ void RowSource::detach()
     invalidate();
     m_dataVersion.reset();
     m_schemaVersion.reset();
+    m_tallies.detach();
     m_conn.reset();
 }
 
@@ -95,10 +98,12 @@ RowSource::Stamp RowSource::stamp()
     return {m_generation, changes, version, schema};
 }
 
-void RowSource::setQuery(const QString &where, const QVariantList &binds, const QList<OrderKey> &keys)
+void RowSource::setQuery(const QString &where, const QVariantList &binds, const QList<OrderKey> &keys,
+                         const QList<Equality> &equalities)
 {
     m_where = where;
     m_binds = binds;
+    m_equalities = where.isEmpty() ? QList<Equality>() : equalities;
     m_keys = keys;
     // A unique key ends the order: what follows it never decides.
     for (int i = 0; i < m_keys.size(); ++i) {
@@ -189,6 +194,7 @@ std::vector<RowSource::Segment> RowSource::segments(const QVariantList &values, 
         const bool upward = key.descending != (travel == Travel::Forward);
         auto add = [&](const QString &condition, bool bindValue) {
             Segment s = prefix;
+            s.key = i;
             QStringList all = equal;
             all << condition;
             if (bindValue)
@@ -243,12 +249,81 @@ int RowSource::count()
         m_count = m_memo.count;
         return m_count;
     }
-    Statement stmt(*m_conn, QStringLiteral("SELECT count(*) FROM %1%2").arg(m_table, m_where));
-    bindAll(stmt, {});
-    m_count = stmt.step() ? int(stmt.columnInt(0)) : 0;
-    stmt.reset();
+    if (const std::optional<int> tallied = talliedCount()) {
+        m_count = *tallied;
+    } else {
+        Statement stmt(*m_conn, QStringLiteral("SELECT count(*) FROM %1%2").arg(m_table, m_where));
+        bindAll(stmt, {});
+        m_count = stmt.step() ? int(stmt.columnInt(0)) : 0;
+        stmt.reset();
+    }
     m_memo = CountMemo{m_conn, m_table, m_where, m_binds, changes, dataVersion, m_count};
     return m_count;
+}
+
+std::optional<int> RowSource::talliedCount()
+{
+    if (!m_where.isEmpty() && m_equalities.size() != 1)
+        return std::nullopt;
+    if (m_where.isEmpty())
+        return m_tallies.available() ? std::optional<int>(int(m_tallies.total())) : std::nullopt;
+    const Equality &equality = m_equalities.constFirst();
+    const QString field = m_fieldNames.value(equality.field);
+    if (field.isEmpty() || !m_tallies.counts(field))
+        return std::nullopt;
+    if (equality.value.isEmpty())
+        return int(m_tallies.blanks(field) + m_tallies.equal(field, QString()));
+    return int(m_tallies.equal(field, equality.value));
+}
+
+QString RowSource::firstKeyCollation() const
+{
+    const OrderKey &key = m_keys.constFirst();
+    const QString column = quoteIdent(m_fieldNames.value(key.field));
+    return key.expression.startsWith(column) ? key.expression.mid(column.size()) : QString();
+}
+
+bool RowSource::talliedOrder()
+{
+    if (!m_where.isEmpty() || m_keys.isEmpty())
+        return false;
+    const OrderKey &key = m_keys.constFirst();
+    if (key.field < 0 || key.descending || key.field >= m_fieldNames.size())
+        return false;
+    const QString column = quoteIdent(m_fieldNames.at(key.field));
+    const QString rest = key.expression.mid(column.size());
+    // The index's own column, bare or with a collation and nothing else.
+    if (!key.expression.startsWith(column)
+        || !(rest.isEmpty() || (rest.startsWith(QLatin1String(" COLLATE ")) && !rest.contains(QLatin1Char('(')))))
+        return false;
+    return m_tallies.counts(m_fieldNames.at(key.field));
+}
+
+// Far into an order whose first key is counted: the run of equal keys that
+// holds the place is found in the tallies, and only the rows of that run
+// before the place are stepped over.
+bool RowSource::readFarByTally(int start)
+{
+    if (!talliedOrder())
+        return false;
+    const QString field = m_fieldNames.at(m_keys.constFirst().field);
+    const auto run = m_tallies.runAt(field, firstKeyCollation(), start);
+    if (!run)
+        return false;
+    const auto &[value, runStart] = *run;
+    const OrderKey &key = m_keys.constFirst();
+    const bool blank = isNull(value);
+    Statement stmt(*m_conn, selectSql(m_selectColumns, blank ? QString() : key.expression + QStringLiteral(" >= ?"),
+                                      false, QStringLiteral(" LIMIT %1 OFFSET %2").arg(kWindow).arg(start - runStart)));
+    bindAll(stmt, blank ? QVariantList() : QVariantList{value});
+    std::vector<Row> rows;
+    rows.reserve(kWindow);
+    while (stmt.step())
+        rows.push_back(readRow(stmt));
+    stmt.reset();
+    m_window = std::move(rows);
+    m_windowStart = start;
+    return true;
 }
 
 void RowSource::readFar(int pos)
@@ -257,6 +332,8 @@ void RowSource::readFar(int pos)
     int start = std::max(0, pos - kWindow / 2);
     if (start + kWindow > total)
         start = std::max(0, total - kWindow);
+    if (start > kWindow && total - start - kWindow > kWindow && readFarByTally(start))
+        return;
     // From whichever end is nearer: skipping rows in an index costs a step each.
     const int fromEnd = total - start - kWindow;
     const bool reversed = fromEnd >= 0 && fromEnd < start;
@@ -326,9 +403,17 @@ int RowSource::positionOf(qint64 id)
         return -1;
     const Row row = readRow(find);
     find.reset();
-    // Its place is the number of rows before it, counted in the index.
+    // Its place is the number of rows before it, counted in the index; those
+    // before its first key are in the tallies, where they count that key.
+    const bool tallied = talliedOrder();
     int before = 0;
+    if (tallied) {
+        const OrderKey &key = m_keys.constFirst();
+        before = int(m_tallies.before(m_fieldNames.at(key.field), firstKeyCollation(), row.values.value(key.field)));
+    }
     for (const Segment &segment : segments(keyValues(row), Travel::Backward)) {
+        if (tallied && segment.key == 0)
+            continue;
         Statement stmt(*m_conn,
                        QStringLiteral("SELECT count(*) FROM %1%2%3")
                            .arg(m_table,

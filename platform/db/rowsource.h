@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/tally.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -9,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -24,6 +27,14 @@ struct OrderKey
     int field = -1; // index among the table's fields; -1 for the row id
     QString expression; // the column as the index orders it, e.g. "Land" COLLATE DANISH
     bool descending = false;
+};
+
+// A condition of what is shown: the field equals the value, or with an
+// empty value, the field is blank (NULL or empty).
+struct Equality
+{
+    int field = -1;
+    QString value;
 };
 
 // The rows a cursor shows: those its condition admits, in the order of its
@@ -52,12 +63,15 @@ public:
     // non-blob columns (quoted), `selectedFields` their places among the
     // `fieldCount` fields of the table.
     void attach(std::shared_ptr<Connection> conn, const QString &table, const QStringList &columns,
-                const QList<int> &selectedFields, int fieldCount);
+                const QList<int> &selectedFields, const QStringList &fieldNames);
     void detach();
 
     // What is shown: `where` (empty, or " WHERE ..." with its values) in the
     // order of `keys`. The row id ends every order. Drops what was read.
-    void setQuery(const QString &where, const QVariantList &binds, const QList<OrderKey> &keys);
+    // `equalities` say the same as `where` where it is made of nothing else,
+    // so that the table's tallies can count it.
+    void setQuery(const QString &where, const QVariantList &binds, const QList<OrderKey> &keys,
+                  const QList<Equality> &equalities = {});
     // The table changed: the count and the rows are read again when asked.
     void invalidate();
 
@@ -97,6 +111,7 @@ private:
     {
         QString condition;
         QVariantList binds;
+        int key = 0; // the key it compares; those before it are equal
     };
 
     QVariantList keyValues(const Row &row) const;
@@ -105,6 +120,13 @@ private:
     Row readRow(const Statement &stmt) const;
     std::vector<Row> readNext(const Row &edge, Travel travel, int limit) const;
     void readFar(int pos);
+    bool readFarByTally(int start);
+    std::optional<int> talliedCount();
+    // The first key, when the tallies count its field and no condition
+    // narrows the rows: the rows before a value, and the run that holds a
+    // place, are then read from the tallies.
+    bool talliedOrder();
+    QString firstKeyCollation() const;
     int scanRuns(int pos, int stop, int column, const Match &match);
     QString selectSql(const QString &columns, const QString &extraWhere, bool reversed, const QString &tail) const;
 
@@ -114,6 +136,9 @@ private:
     QString m_selectColumns;
     QList<int> m_selectedFields;
     int m_fieldCount = 0;
+    QStringList m_fieldNames;
+    TallyReader m_tallies;
+    QList<Equality> m_equalities;
 
     QString m_where;
     QVariantList m_binds;

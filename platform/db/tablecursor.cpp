@@ -72,7 +72,10 @@ void TableCursor::open()
     }
     try {
         readSchema();
-        m_rows.attach(m_conn, m_table, m_selectColumns, m_selectedFields, int(m_fields.size()));
+        QStringList names;
+        for (const FieldDef &field : std::as_const(m_fields))
+            names << field.name;
+        m_rows.attach(m_conn, m_table, m_selectColumns, m_selectedFields, names);
         if (m_filterExpr && !m_filterExpr->field.isEmpty() && fieldIndex(m_filterExpr->field) < 0)
             fail(QStringLiteral("Field '%1' not found").arg(m_filterExpr->field));
         m_state = State::Browse;
@@ -125,11 +128,13 @@ QString TableCursor::masterValue() const
     return m_master->fieldText(m_masterField);
 }
 
-QString TableCursor::whereClause(QVariantList &binds) const
+QString TableCursor::whereClause(QVariantList &binds, QList<Equality> *equalities) const
 {
     QStringList parts;
     auto equals = [&](const QString &field, const QString &value) {
         const QString col = quoteIdent(fieldDef(field).name);
+        if (equalities)
+            equalities->append(Equality{fieldIndex(field), value});
         if (value.isEmpty()) {
             parts << QStringLiteral("(%1 IS NULL OR %1 = '')").arg(col);
         } else {
@@ -149,10 +154,11 @@ QString TableCursor::whereClause(QVariantList &binds) const
 void TableCursor::reload(qint64 keepRowId, int fallbackPos)
 {
     QVariantList binds;
-    const QString where = whereClause(binds);
+    QList<Equality> equalities;
+    const QString where = whereClause(binds, &equalities);
     const QList<OrderKey> keys = orderKeys();
     const int pos = reading([&] {
-        m_rows.setQuery(where, binds, keys);
+        m_rows.setQuery(where, binds, keys, equalities);
         const int count = m_rows.count();
         int at = keepRowId != 0 ? m_rows.positionOf(keepRowId) : -1;
         if (at < 0 && count > 0)

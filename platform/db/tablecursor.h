@@ -236,7 +236,7 @@ private:
     QList<OrderKey> indexKeys(const QString &indexName) const;
     void checkRequiredStructure(const QString &file) const;
     QList<OrderKey> orderKeys() const;
-    QString whereClause(QVariantList &binds) const;
+    QString whereClause(QVariantList &binds, QList<Equality> *equalities = nullptr) const;
     void reload(qint64 keepRowId, int fallbackPos);
     void loadCurrent();
     // The stored fields of a shown row (nullptr for a new row or none).

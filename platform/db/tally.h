@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+
+namespace orv::db {
+
+class Connection;
+
+// Counts kept in a table's own file: how many rows it has, and for chosen
+// fields how many rows hold each value. Triggers in the file keep them as
+// rows are added, removed and changed, by whichever program does it, so a
+// count reads a row or a few instead of every row it counts.
+//
+// For a table T and a field F they are the table "TTally" (one row: the
+// rows of T), the table "TTally_F" (a row per value of F that some row holds;
+// blanks (NULL) are not listed), and the triggers "TTally_insert",
+// "TTally_delete" and "TTally_update_F". The value column of "TTally_F" is
+// declared as F is, so a value compares with it as it does with F.
+
+// Makes the tallies of `table` for `fields` in the file of `conn`, counted
+// from its rows, with their triggers, replacing any there were. Run it
+// inside the caller's transaction. Throws orv::Error.
+void makeTallies(Connection &conn, const QString &table, const QStringList &fields);
+// Whether the tallies of `table` for `fields` are in the file, made as
+// makeTallies makes them.
+bool hasTallies(const Connection &conn, const QString &table, const QStringList &fields);
+// Where the tallies disagree with the rows, in one line; empty when they
+// agree (or when there are none).
+QString tallyMismatch(const Connection &conn, const QString &table);
+
+// The tallies of one table as a reader sees them. What is there is found
+// again whenever the file's schema changes; without tallies (a file from
+// before them, or one whose tallies were changed by hand) it answers
+// nothing, and the reader counts the rows itself.
+class TallyReader
+{
+public:
+    void attach(std::shared_ptr<Connection> conn, const QString &table);
+    void detach();
+
+    // Whether the file has tallies of this table now.
+    bool available();
+    // Whether it has one of `field`.
+    bool counts(const QString &field);
+
+    qint64 total();
+    // Rows whose field equals `value` (bound as the cursor binds it).
+    qint64 equal(const QString &field, const QVariant &value);
+    // Rows whose field is blank (NULL).
+    qint64 blanks(const QString &field);
+    // Rows that sort before `value` in an ascending order of the field whose
+    // comparison is `collation` (empty, or " COLLATE X"): the blanks first,
+    // then the smaller values.
+    qint64 before(const QString &field, const QString &collation, const QVariant &value);
+    // The run of equal values that holds place `pos` of that order: its value
+    // (null for the blanks) and the place where it begins. nullopt beyond the
+    // rows.
+    std::optional<std::pair<QVariant, qint64>> runAt(const QString &field, const QString &collation, qint64 pos);
+
+private:
+    qint64 single(const QString &sql, const QVariant &value = {}, bool bind = false);
+
+    std::shared_ptr<Connection> m_conn;
+    QString m_table;
+    qint64 m_schema = -1; // schema version the fields were found at
+    bool m_available = false;
+    QStringList m_fields;
+};
+
+} // namespace orv::db
