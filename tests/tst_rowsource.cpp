@@ -228,6 +228,23 @@ private slots:
             c->findRow(
                 land, [](QStringView) { return false; }, 333);
         }
+        // A selection of the order's own field: its rows are read in the
+        // same index, the selected key passed over.
+        const std::pair<const char *, const char *> selections[] = {{"IndexLand", "Land = 'Danmark'"},
+                                                                    {"IndexRegent", "Regent = 'Oscar II'"},
+                                                                    {"IndexLeger", "Legering = 'Sølv'"}};
+        for (const auto &[index, filter] : selections) {
+            c->setIndexName(QString::fromLatin1(index));
+            c->setFilter(QString::fromUtf8(filter));
+            c->setFiltered(true);
+            QVERIFY(c->recordCount() > 60);
+            c->moveTo(40);
+            for (int i = 0; i < 60; ++i)
+                c->prior();
+            c->last();
+            c->first();
+            c->setFiltered(false);
+        }
         sqlite3_trace_v2(conn->handle(), 0, nullptr, nullptr);
         QVERIFY(seen.statements > 0);
         QVERIFY2(seen.sorted.isEmpty(), qPrintable(seen.sorted.join(QStringLiteral("\n"))));

@@ -114,6 +114,14 @@ void RowSource::setQuery(const QString &where, const QVariantList &binds, const 
     }
     if (m_keys.isEmpty() || m_keys.constLast().field != -1)
         m_keys.append(OrderKey{-1, QStringLiteral("rowid"), false});
+    // A key that the condition holds to one value orders nothing: without it
+    // the rows of a country, say, are read in the order of its coins through
+    // the country's own index instead of being sorted by the collation's.
+    m_keys.removeIf([this](const OrderKey &key) {
+        return key.field >= 0 && std::any_of(m_equalities.cbegin(), m_equalities.cend(), [&](const Equality &e) {
+                   return e.field == key.field && !e.value.isEmpty();
+               });
+    });
     invalidate();
 }
 
