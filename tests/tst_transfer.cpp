@@ -913,6 +913,16 @@ private slots:
         QVERIFY(!result.ok);
         QVERIFY2(result.lines.join('\n').contains(QStringLiteral("MontLege.DB: ")),
                  qPrintable(result.lines.join('\n')));
+
+        // Counts kept with the coins that are not theirs (written around the
+        // triggers) are damage too.
+        orv::db::Connection::open(QDir(data).filePath(QStringLiteral("MontReg.DB")))
+            ->exec(QStringLiteral("INSERT INTO MontReg (Regnr, Land) VALUES (1, 'Danmark'); "
+                                  "UPDATE MontRegTally_Land SET n = 2;"));
+        const QString lines = checkCollection(data).lines.join('\n');
+        QVERIFY2(
+            lines.contains(QStringLiteral("MontReg.DB: the counts kept with the table are wrong: MontRegTally_Land")),
+            qPrintable(lines));
     }
 
     // --- The command-line tool ---------------------------------------------

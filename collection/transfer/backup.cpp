@@ -6,6 +6,7 @@
 #include "collection/transfer/importjournal.h"
 #include "collection/transfer/snapshot.h"
 #include "platform/base/error.h"
+#include "platform/db/tally.h"
 
 #include <QDir>
 #include <QFile>
@@ -196,6 +197,15 @@ CheckResult checkCollection(const QString &dataFolder)
                 for (const QString &field : requiredFields(table)) {
                     if (std::none_of(cols.begin(), cols.end(), [&](const TableColumn &c) { return c.name == field; }))
                         problems << QStringLiteral("the table has no field %1").arg(field);
+                }
+            }
+            if (problems.isEmpty()) {
+                // The counts the file keeps of its rows must be those of its rows.
+                try {
+                    if (const QString wrong = db::tallyMismatch(db, table); !wrong.isEmpty())
+                        problems << QStringLiteral("the counts kept with the table are wrong: %1").arg(wrong);
+                } catch (const std::exception &) {
+                    problems << QStringLiteral("the counts kept with the table cannot be read");
                 }
             }
             if (problems.isEmpty()) {

@@ -89,7 +89,7 @@ QMap<QString, QString> tallyObjects(const QString &table, QStringList fields, co
                                  .arg(quoteIdent(name), types.value(field)));
         if (collations.contains(field)) {
             const QString order = name + QStringLiteral("_order");
-            objects.insert(order, QStringLiteral("CREATE INDEX %1 ON %2 (value COLLATE %3, n)")
+            objects.insert(order, QStringLiteral("CREATE INDEX %1 ON %2 (value COLLATE %3)")
                                       .arg(quoteIdent(order), quoteIdent(name), collations.value(field)));
         }
         insert += countIn(table, field);
@@ -213,12 +213,10 @@ QString tallyMismatch(const Connection &conn, const QString &table)
         const QString f = quoteIdent(field);
         const QString tally = quoteIdent(fieldName(table, field));
         // Every value either side, with its two counts, where they differ.
-        Statement differ(conn, QStringLiteral("SELECT value, kept, counted FROM ("
-                                              "SELECT value, n AS kept, (SELECT count(*) FROM %2 WHERE %3 = value) "
-                                              "AS counted FROM %1 UNION ALL "
-                                              "SELECT %3, 0, count(*) FROM %2 WHERE %3 IS NOT NULL AND NOT EXISTS "
-                                              "(SELECT 1 FROM %1 WHERE value = %3) GROUP BY %3) "
-                                              "WHERE kept <> counted LIMIT 1")
+        Statement differ(conn, QStringLiteral("SELECT value, sum(kept), sum(counted) FROM ("
+                                              "SELECT value, n AS kept, 0 AS counted FROM %1 UNION ALL "
+                                              "SELECT %3, 0, count(*) FROM %2 WHERE %3 IS NOT NULL GROUP BY %3) "
+                                              "GROUP BY value HAVING sum(kept) <> sum(counted) LIMIT 1")
                                    .arg(tally, t, f));
         if (differ.step())
             return QStringLiteral("%1 counts %2 rows of \"%3\", the table has %4")
