@@ -220,6 +220,71 @@ private slots:
         QCOMPARE(tallies.equal(QStringLiteral("Regent"), QStringLiteral("B")), qint64(0));
     }
 
+    // Counts changed by hand mislead nothing for long: where the rows read
+    // contradict them, the cursor counts the rows, and a walk through the
+    // coins shows each of them once and ends.
+    void countsChangedByHandAreFoundOutByTheRows_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("too many in all") << QStringLiteral("UPDATE MontRegTally SET n = n + 500") << QString();
+        QTest::newRow("too few in all") << QStringLiteral("UPDATE MontRegTally SET n = n - 70") << QString();
+        QTest::newRow("below zero") << QStringLiteral("UPDATE MontRegTally SET n = -7") << QString();
+        QTest::newRow("a country too few")
+            << QStringLiteral("UPDATE MontRegTally_Land SET n = 2 WHERE value = 'Danmark'")
+            << QStringLiteral("Land = 'Danmark'");
+        QTest::newRow("a country too many")
+            << QStringLiteral("UPDATE MontRegTally_Land SET n = 900 WHERE value = 'Danmark'")
+            << QStringLiteral("Land = 'Danmark'");
+        QTest::newRow("places before a country")
+            << QStringLiteral("UPDATE MontRegTally_Land SET n = 300 WHERE value = 'Belgien'") << QString();
+    }
+    void countsChangedByHandAreFoundOutByTheRows()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, filter);
+        QStringList rows;
+        const char *const lands[] = {"Belgien", "Danmark", "Norge"};
+        for (int i = 1; i <= 160; ++i)
+            rows << QStringLiteral("(%1, '%2')").arg(i).arg(QString::fromLatin1(lands[i % 3]));
+        orv::test::sql(m_folder, QStringLiteral("MontReg.DB"),
+                       QStringLiteral("INSERT INTO MontReg (Regnr, Land) VALUES ") + rows.join(QStringLiteral(", "))
+                           + QStringLiteral("; ") + damage);
+        QList<qint64> want;
+        {
+            auto conn = Connection::open(path());
+            Statement all(*conn, QStringLiteral("SELECT Regnr FROM MontReg %1 ORDER BY Land, Regnr")
+                                     .arg(filter.isEmpty() ? QString() : QStringLiteral("WHERE ") + filter));
+            while (all.step())
+                want << all.columnInt(0);
+        }
+        orv::db::TableCursor coins(QStringLiteral("MontAllTable"));
+        coins.setDatabaseFolder(m_folder);
+        coins.setTableName(QStringLiteral("MontReg.DB"));
+        coins.setIndexName(QStringLiteral("IndexLand"));
+        coins.setFilter(filter);
+        coins.setFiltered(!filter.isEmpty());
+        coins.open();
+        QList<qint64> walked;
+        coins.first();
+        for (int steps = 0; steps < 2000 && !coins.isEmpty(); ++steps) {
+            if (const qint64 n = coins.fieldInt(QStringLiteral("Regnr")))
+                walked << n;
+            if (coins.isLast())
+                break;
+            coins.next();
+        }
+        QCOMPARE(walked, want);
+        QCOMPARE(coins.recordCount(), int(want.size()));
+        // The far ends and the middle read what is there.
+        coins.last();
+        QCOMPARE(coins.fieldInt(QStringLiteral("Regnr")), want.constLast());
+        coins.moveTo(int(want.size()) / 2);
+        QCOMPARE(coins.fieldInt(QStringLiteral("Regnr")), want.at(want.size() / 2));
+        coins.first();
+        QCOMPARE(coins.fieldInt(QStringLiteral("Regnr")), want.constFirst());
+    }
+
     // A count kept wrong (as a program that wrote around the triggers would
     // leave it) is found by the check.
     void theCheckFindsACountThatIsWrong()

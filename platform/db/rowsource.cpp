@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 
 namespace orv::db {
 
@@ -255,33 +256,40 @@ int RowSource::count()
     if (m_memo.conn.lock() == m_conn && m_memo.changes == changes && m_memo.dataVersion == dataVersion
         && m_memo.table == m_table && m_memo.where == m_where && m_memo.binds == m_binds) {
         m_count = m_memo.count;
+        m_countTallied = m_memo.tallied;
+        m_countStamp = windowStamp();
         return m_count;
     }
-    if (const std::optional<int> tallied = talliedCount()) {
-        m_count = *tallied;
+    const std::optional<qint64> tallied = talliedCount();
+    m_countTallied = tallied && *tallied >= 0 && *tallied <= std::numeric_limits<int>::max();
+    if (tallied && !m_countTallied)
+        m_tallies.distrust();
+    if (m_countTallied) {
+        m_count = int(*tallied);
     } else {
         Statement stmt(*m_conn, QStringLiteral("SELECT count(*) FROM %1%2").arg(m_table, m_where));
         bindAll(stmt, {});
         m_count = stmt.step() ? int(stmt.columnInt(0)) : 0;
         stmt.reset();
     }
-    m_memo = CountMemo{m_conn, m_table, m_where, m_binds, changes, dataVersion, m_count};
+    m_memo = CountMemo{m_conn, m_table, m_where, m_binds, changes, dataVersion, m_count, m_countTallied};
+    m_countStamp = windowStamp();
     return m_count;
 }
 
-std::optional<int> RowSource::talliedCount()
+std::optional<qint64> RowSource::talliedCount()
 {
     if (!m_where.isEmpty() && m_equalities.size() != 1)
         return std::nullopt;
     if (m_where.isEmpty())
-        return m_tallies.available() ? std::optional<int>(int(m_tallies.total())) : std::nullopt;
+        return m_tallies.available() ? std::optional<qint64>(m_tallies.total()) : std::nullopt;
     const Equality &equality = m_equalities.constFirst();
     const QString field = m_fieldNames.value(equality.field);
     if (field.isEmpty() || !m_tallies.counts(field))
         return std::nullopt;
     if (equality.value.isEmpty())
-        return int(m_tallies.blanks(field) + m_tallies.equal(field, QString()));
-    return int(m_tallies.equal(field, equality.value));
+        return m_tallies.blanks(field) + m_tallies.equal(field, QString());
+    return m_tallies.equal(field, equality.value);
 }
 
 QString RowSource::firstKeyCollation() const
@@ -391,10 +399,23 @@ const RowSource::Row *RowSource::rowAt(int pos)
         if (int(m_window.size()) > kWindowLimit)
             m_window.resize(size_t(kWindowLimit));
     }
-    if (const Row *row = inWindow())
-        return row;
-    readFar(pos);
-    return inWindow();
+    const Row *row = inWindow();
+    if (!row) {
+        readFar(pos);
+        row = inWindow();
+    }
+    // No row where the counts kept in the file say there is one, or rows
+    // after the last they count: they were changed by hand. The rows are
+    // counted from here on.
+    if (m_countTallied && (!row || m_windowStart < 0 || m_windowStart + int(m_window.size()) > m_count)) {
+        // Unless the file changed since they were read: then they are read again.
+        if (windowStamp() == m_countStamp)
+            m_tallies.distrust();
+        invalidate();
+        m_memo = CountMemo{};
+        return rowAt(pos);
+    }
+    return row;
 }
 
 int RowSource::positionOf(qint64 id)

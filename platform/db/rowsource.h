@@ -121,7 +121,7 @@ private:
     std::vector<Row> readNext(const Row &edge, Travel travel, int limit) const;
     void readFar(int pos);
     bool readFarByTally(int start);
-    std::optional<int> talliedCount();
+    std::optional<qint64> talliedCount();
     // The first key, when the tallies count its field and no condition
     // narrows the rows: the rows before a value, and the run that holds a
     // place, are then read from the tallies.
@@ -146,6 +146,8 @@ private:
 
     quint64 m_generation = 0; // new at every change of what is shown
     int m_count = -1; // -1: not counted since the last change
+    bool m_countTallied = false; // m_count came from the tallies
+    std::tuple<qint64, qint64, qint64> m_countStamp{-1, -1, -1}; // the file as it was counted
     // The last count and when it was made: the same condition on an unchanged
     // file (no save through this connection, none by another) has the same
     // count, so reopening or reordering does not count again.
@@ -158,6 +160,7 @@ private:
         qint64 changes = -1;
         qint64 dataVersion = -1;
         int count = 0;
+        bool tallied = false;
     } m_memo;
     std::pair<qint64, qint64> fileStamp() const;
     int m_windowStart = 0;

@@ -47,6 +47,13 @@ public:
     bool available();
     // Whether it has one of `field`.
     bool counts(const QString &field);
+    // The counts proved wrong (a row read where they said there was none, or
+    // a count below zero): they are not used again until the tallies change.
+    void distrust()
+    {
+        m_available = false;
+        m_fields.clear();
+    }
 
     qint64 total();
     // Rows whose field equals `value` (bound as the cursor binds it).
