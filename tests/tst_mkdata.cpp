@@ -4,6 +4,7 @@
 #include "collection/generator.h"
 #include "collection/schema.h"
 #include "platform/base/error.h"
+#include "platform/db/danishcollation.h"
 #include "platform/db/sqlite.h"
 
 #include <QCryptographicHash>
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -829,6 +831,34 @@ private slots:
                 actual << row.first().toString();
             QVERIFY2(db.lastError().isEmpty(), qPrintable(db.lastError()));
             QCOMPARE(actual, QStringList({first, second}));
+        }
+    }
+
+    // Texts that share their beginning are weighed from where they part; the
+    // order must be the one the indexes in the files were built by, also for
+    // broken UTF-8 and characters cut at the parting.
+    void danishOrderOfTextsThatShareTheirBeginning()
+    {
+        const QByteArray pieces[] = {"a",        "A",    "z",    "aa",       "\xc3\xa5",     "\xc3\x85",
+                                     "\xc3\xa6", "\xc3", "\xa5", "\xe2\x82", "\xe2\x82\xac", "\xf0\x9f",
+                                     "\x80",     " ",    "1"};
+        QRandomGenerator random(1213);
+        auto text = [&](int parts) {
+            QByteArray t;
+            for (int i = 0; i < parts; ++i)
+                t += pieces[random.bounded(int(std::size(pieces)))];
+            return t;
+        };
+        for (int i = 0; i < 200000; ++i) {
+            const QByteArray shared = text(random.bounded(6));
+            const QByteArray a = shared + text(random.bounded(4));
+            const QByteArray b = shared + text(random.bounded(4));
+            const int quick = orv::db::danishCompare(a.constData(), int(a.size()), b.constData(), int(b.size()));
+            const int full
+                = orv::db::danishCompareFromStart(a.constData(), int(a.size()), b.constData(), int(b.size()));
+            if ((quick > 0) - (quick < 0) != (full > 0) - (full < 0))
+                QFAIL(qPrintable(
+                    QStringLiteral("%1 | %2").arg(QString::fromLatin1(a.toHex()), QString::fromLatin1(b.toHex()))));
         }
     }
 

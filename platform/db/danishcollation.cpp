@@ -127,12 +127,18 @@ char32_t weight(char32_t c)
 
 } // namespace
 
-int danishCompare(const char *a, int aLength, const char *b, int bLength)
+namespace {
+
+// The weighing from byte `from` on, where the texts have the same bytes
+// before it and a character begins there in both.
+int weighFrom(const char *a, int aLength, const char *b, int bLength, int from)
 {
     auto *pa = reinterpret_cast<const unsigned char *>(a);
     auto *pb = reinterpret_cast<const unsigned char *>(b);
     const unsigned char *ea = pa + aLength;
     const unsigned char *eb = pb + bLength;
+    pa += from;
+    pb += from;
     while (pa < ea && pb < eb) {
         const char32_t wa = weight(nextCodePoint(pa, ea));
         const char32_t wb = weight(nextCodePoint(pb, eb));
@@ -150,6 +156,34 @@ int danishCompare(const char *a, int aLength, const char *b, int bLength)
     if (byBytes != 0)
         return byBytes < 0 ? -1 : 1;
     return aLength == bLength ? 0 : (aLength < bLength ? -1 : 1);
+}
+
+} // namespace
+
+int danishCompareFromStart(const char *a, int aLength, const char *b, int bLength)
+{
+    return weighFrom(a, aLength, b, bLength, 0);
+}
+
+int danishCompare(const char *a, int aLength, const char *b, int bLength)
+{
+    // Equal texts are equal, and the bytes both texts begin with weigh the
+    // same in both (a sort meets many equal and nearly equal texts, such as a
+    // country's name on each of its coins). The weighing starts after the
+    // last three plain ASCII bytes they share: a character before those is
+    // read alike in both (its bytes and the room after it are the same), and
+    // a broken sequence after them is read as it always was.
+    auto *pa = reinterpret_cast<const unsigned char *>(a);
+    auto *pb = reinterpret_cast<const unsigned char *>(b);
+    int same = 0;
+    const int shorter = std::min(aLength, bLength);
+    while (same < shorter && pa[same] == pb[same])
+        ++same;
+    if (same == aLength && same == bLength)
+        return 0;
+    while (same > 0 && !(same >= 3 && pa[same - 1] < 0x80 && pa[same - 2] < 0x80 && pa[same - 3] < 0x80))
+        --same;
+    return weighFrom(a, aLength, b, bLength, same);
 }
 
 int danishCompare(const QString &a, const QString &b)

@@ -13,6 +13,10 @@ namespace orv::db {
 // Registered on every connection as the collation "DANISH".
 int danishCompare(const char *a, int aLength, const char *b, int bLength);
 int danishCompare(const QString &a, const QString &b);
+// The same order weighed from the first byte of both texts, without the
+// shortcut over the bytes they share: the indexes in the files were built by
+// it, and danishCompare must never order two texts otherwise.
+int danishCompareFromStart(const char *a, int aLength, const char *b, int bLength);
 
 // Registers danishCompare as the collation "DANISH" on a connection. Every
 // connection to a collection file needs it: the tables' text keys use it.

@@ -1,6 +1,7 @@
 // libFuzzer target: the Danish collation is a total order. The input is three
 // texts separated by zero bytes; their comparisons must be antisymmetric,
-// transitive, and equal only for the same bytes.
+// transitive, equal only for the same bytes, and the same as when weighed
+// from the first byte.
 
 #include "platform/db/danishcollation.h"
 
@@ -37,6 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
         for (const std::string_view &b : t) {
             const int ab = compare(a, b);
+            if (ab != sign(orv::db::danishCompareFromStart(a.data(), int(a.size()), b.data(), int(b.size()))))
+                std::abort(); // the quick path orders otherwise than the indexes were built
             if (ab != -compare(b, a))
                 std::abort(); // not antisymmetric
             if ((ab == 0) != (a == b))
