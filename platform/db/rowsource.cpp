@@ -408,12 +408,16 @@ const RowSource::Row *RowSource::rowAt(int pos)
     // after the last they count: they were changed by hand. The rows are
     // counted from here on.
     if (m_countTallied && (!row || m_windowStart < 0 || m_windowStart + int(m_window.size()) > m_count)) {
-        // Unless the file changed since they were read: then they are read again.
-        if (windowStamp() == m_countStamp)
+        // Unless the file changed since they were read: then they are read
+        // again, once.
+        if (m_recounting || windowStamp() == m_countStamp)
             m_tallies.distrust();
         invalidate();
         m_memo = CountMemo{};
-        return rowAt(pos);
+        m_recounting = true;
+        const Row *again = rowAt(pos);
+        m_recounting = false;
+        return again;
     }
     return row;
 }

@@ -148,6 +148,7 @@ private:
     int m_count = -1; // -1: not counted since the last change
     bool m_countTallied = false; // m_count came from the tallies
     std::tuple<qint64, qint64, qint64> m_countStamp{-1, -1, -1}; // the file as it was counted
+    bool m_recounting = false; // reading again after the counts were contradicted
     // The last count and when it was made: the same condition on an unchanged
     // file (no save through this connection, none by another) has the same
     // count, so reopening or reordering does not count again.
