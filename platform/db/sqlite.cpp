@@ -18,16 +18,6 @@ namespace orv::db {
 
 namespace {
 
-// A statement that writes a row of a table with triggers (the coin table's
-// counts) keeps a journal of its own, so that it can be undone alone inside
-// a longer transaction. SQLite holds that journal in memory only up to 64 KiB
-// and then writes it to a temporary file, page by page, at every statement:
-// an import of 10,000 coins wrote two million times. Held in memory up to
-// 16 MiB, a row's journal never touches the disk; a statement that changes
-// more still spills. Set before SQLite starts, when the program is loaded.
-const bool g_statementJournalInMemory
-    = [] { return sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 16 << 20) == SQLITE_OK; }();
-
 // Connections by absolute file path. The program has one thread, and cursors
 // on the same file share one connection so they never lock each other out.
 QHash<QString, std::weak_ptr<Connection>> &openConnections()
