@@ -18,16 +18,6 @@ namespace orv::db {
 
 namespace {
 
-// A statement that writes a row of a table with triggers (the coin table's
-// counts) keeps a journal of its own inside a longer transaction. SQLite
-// holds it in memory up to 64 KiB and then writes it to a temporary file at
-// every statement: an import of 10,000 coins wrote two million times. A row
-// of coins changes about 60 KiB of pages, so its journal is held in memory
-// up to 256 KiB (SQLite also allocates the journal in pieces of that size,
-// so a larger limit costs every such statement more memory).
-const bool g_statementJournalInMemory
-    = [] { return sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 256 * 1024) == SQLITE_OK; }();
-
 // Connections by absolute file path. The program has one thread, and cursors
 // on the same file share one connection so they never lock each other out.
 QHash<QString, std::weak_ptr<Connection>> &openConnections()
