@@ -121,13 +121,10 @@ public:
         , m_regents(m_dir, QStringLiteral("MontRege.DB"),
                     QStringLiteral("INSERT INTO MontRege (Land, Regent) VALUES (?1, ?2)"))
         , m_alloys(m_dir, QStringLiteral("MontLege.DB"), QStringLiteral("INSERT INTO MontLege (Legering) VALUES (?1)"))
-        , m_coins(
-              m_dir, QStringLiteral("MontReg.DB"),
-              // OR FAIL: a row that fails has changed nothing, and a row of a table with triggers
-              // then needs no journal of its own inside the long transaction.
-              QStringLiteral("INSERT OR FAIL INTO MontReg (Regnr, Land, Aarstal, Regent, Legering, Jubilaeum, Antal, "
-                             "Paalydende1, Paalydende2, Vaerdi1, Notater1, Version, Motiv, Billede, Billede2) "
-                             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)"))
+        , m_coins(m_dir, QStringLiteral("MontReg.DB"),
+                  QStringLiteral("INSERT INTO MontReg (Regnr, Land, Aarstal, Regent, Legering, Jubilaeum, Antal, "
+                                 "Paalydende1, Paalydende2, Vaerdi1, Notater1, Version, Motiv, Billede, Billede2) "
+                                 "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)"))
     {
     }
 

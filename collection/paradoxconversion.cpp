@@ -312,7 +312,7 @@ void TableConversion::prepareInsert()
         marks << QStringLiteral("?");
     }
     m_insert
-        = db::Statement(m_conn, QStringLiteral("INSERT OR FAIL INTO %1 (%2) VALUES (%3)") // no journal per row
+        = db::Statement(m_conn, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                     .arg(m_table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
 }
 

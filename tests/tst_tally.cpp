@@ -90,6 +90,18 @@ class TestTally : public QObject
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_folder;
     QString path() const { return QDir(m_folder).filePath(QStringLiteral("MontReg.DB")); }
+    // The overview's coins in country order, selected by `filter` when given.
+    std::unique_ptr<orv::db::TableCursor> coinsByCountry(const QString &filter)
+    {
+        auto coins = std::make_unique<orv::db::TableCursor>(QStringLiteral("MontAllTable"));
+        coins->setDatabaseFolder(m_folder);
+        coins->setTableName(QStringLiteral("MontReg.DB"));
+        coins->setIndexName(QStringLiteral("IndexLand"));
+        coins->setFilter(filter);
+        coins->setFiltered(!filter.isEmpty());
+        coins->open();
+        return coins;
+    }
 
 private slots:
     void init()
@@ -200,14 +212,8 @@ private slots:
         for (const auto &[filter, rows] :
              {std::pair{QStringLiteral(""), 2}, std::pair{QStringLiteral("Land = 'Norge'"), 1},
               std::pair{QStringLiteral("Regent = 'B'"), 0}}) {
-            orv::db::TableCursor coins(QStringLiteral("MontAllTable"));
-            coins.setDatabaseFolder(m_folder);
-            coins.setTableName(QStringLiteral("MontReg.DB"));
-            coins.setIndexName(QStringLiteral("IndexLand"));
-            coins.setFilter(filter);
-            coins.setFiltered(!filter.isEmpty());
-            coins.open();
-            QCOMPARE(coins.recordCount(), rows);
+            auto coins = coinsByCountry(filter);
+            QCOMPARE(coins->recordCount(), rows);
         }
         orv::collection::upgradeCollection(m_folder);
         auto conn = Connection::open(path());
@@ -258,13 +264,8 @@ private slots:
             while (all.step())
                 want << all.columnInt(0);
         }
-        orv::db::TableCursor coins(QStringLiteral("MontAllTable"));
-        coins.setDatabaseFolder(m_folder);
-        coins.setTableName(QStringLiteral("MontReg.DB"));
-        coins.setIndexName(QStringLiteral("IndexLand"));
-        coins.setFilter(filter);
-        coins.setFiltered(!filter.isEmpty());
-        coins.open();
+        auto holder = coinsByCountry(filter);
+        orv::db::TableCursor &coins = *holder;
         QList<qint64> walked;
         coins.first();
         for (int steps = 0; steps < 2000 && !coins.isEmpty(); ++steps) {

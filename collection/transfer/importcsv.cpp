@@ -151,7 +151,7 @@ void importCsv(const CsvSource &source, CollectionStore &store, Lists &lists, Im
 
     std::optional<Inserter> insert;
     if (coins)
-        insert.emplace(store, table, source.header, kInsertRow);
+        insert.emplace(store, table, source.header, QStringLiteral("INSERT"));
 
     QVariantList values(columns);
     while (reader.readRecord(record)) {

@@ -529,7 +529,7 @@ void importOpenNumismat(const QString &path, CollectionStore &store, Lists &list
     const qint64 total = coinCount(source);
     file.photo = photoStatement(source);
 
-    Inserter insert(store, QStringLiteral("MontReg"), coinFields(), kInsertRow);
+    Inserter insert(store, QStringLiteral("MontReg"), coinFields(), QStringLiteral("INSERT"));
     db::Statement coins(source, file.selection.sql);
     ProgressTicker ticker(progress, total, kCancelled);
     CoinReader reader(coins, file, lists, report);

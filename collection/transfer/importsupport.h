@@ -32,13 +32,6 @@ bool appendImportLog(const QString &dataFolder, const QList<std::pair<QByteArray
 // ---------------------------------------------------------------------------
 // Writing into the collection
 
-// A coin is written "INSERT OR FAIL": a row of a table with triggers would
-// otherwise keep a journal of its own inside the import's transaction, so
-// that an abort could undo it alone (a copy of every page it changes). A
-// failing row changes nothing before it fails, and the import then undoes
-// the whole transaction anyway.
-inline const QString kInsertRow = QStringLiteral("INSERT OR FAIL");
-
 class Inserter
 {
 public:
