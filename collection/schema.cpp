@@ -292,9 +292,13 @@ void upgradeCollection(const QString &folder)
         try {
             conn = db::Connection::open(path);
             current = queryInt(*conn, QStringLiteral("PRAGMA user_version")) >= kSchemaVersion;
-            // Files made before the tallies, or whose tallies were changed
-            // by hand, have them made (again) from their rows.
-            counted = definition->tallied.isEmpty() || db::hasTallies(*conn, definition->name, definition->tallied);
+            // Files made before the tallies, or before their present form,
+            // or whose tallies were changed by hand (their triggers, or
+            // their counts as far as the indexes tell), have them made
+            // (again) from their rows.
+            counted = definition->tallied.isEmpty()
+                      || (db::hasTallies(*conn, definition->name, definition->tallied)
+                          && db::quickTallyMismatch(*conn, definition->name).isEmpty());
             if (current && counted)
                 continue;
             db::Statement info(*conn, QStringLiteral("PRAGMA table_info(%1)").arg(tableName(file)));

@@ -4,6 +4,7 @@
 // without them, or with them changed by hand, are counted from the rows.
 
 #include "collection/schema.h"
+#include "platform/base/error.h"
 #include "platform/db/sqlite.h"
 #include "platform/db/tablecursor.h"
 #include "platform/db/tally.h"
@@ -168,6 +169,178 @@ private slots:
         }
     }
 
+    // Writes that remove a row without a delete (REPLACE and its kin throw
+    // out the row whose number the new one takes, and fire no delete trigger
+    // unless recursive triggers are on), and writes that stop or are skipped
+    // half-way, through a connection of another program: afterwards every
+    // count equals what counting the rows gives. A statement marked "!" is
+    // one that fails.
+    void countsStayExactUnderEveryKindOfWrite_data()
+    {
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<bool>("recursive");
+        const QString tooLong = QStringLiteral("'%1'").arg(QString(61, QLatin1Char('x')));
+        const std::pair<const char *, QStringList> cases[] = {
+            {"insert or replace onto a coin",
+             {QStringLiteral("INSERT OR REPLACE INTO MontReg (Regnr, Land, Aarstal, Antal) VALUES (1, 'Danmark', 1999, "
+                             "1)")}},
+            {"replace with other values",
+             {QStringLiteral("REPLACE INTO MontReg (Regnr, Land, Regent, Legering, Jubilaeum) "
+                             "VALUES (3, 'Island', 'X', 'Guld', 'Ja')")}},
+            {"replace by a number given as text",
+             {QStringLiteral("REPLACE INTO MontReg (Regnr, Land) VALUES ('2', 'Norge')")}},
+            {"replace by a new number", {QStringLiteral("REPLACE INTO MontReg (Regnr, Land) VALUES (9, 'Norge')")}},
+            {"replace without a number beside a coin numbered -1",
+             {QStringLiteral("INSERT INTO MontReg (Regnr, Land, Aarstal) VALUES (-1, 'Norge', 1900)"),
+              QStringLiteral("REPLACE INTO MontReg (Land) VALUES ('Island')")}},
+            {"replace of every coin from a select",
+             {QStringLiteral("INSERT OR REPLACE INTO MontReg (Regnr, Land, Aarstal) "
+                             "SELECT Regnr + 1, 'Island', Aarstal FROM MontReg")}},
+            {"update or replace onto another coin",
+             {QStringLiteral("UPDATE OR REPLACE MontReg SET Regnr = 2 WHERE Regnr = 1")}},
+            {"update or replace of the row id",
+             {QStringLiteral("UPDATE OR REPLACE MontReg SET rowid = 3 WHERE Regnr = 4")}},
+            {"update or replace of every number", {QStringLiteral("UPDATE OR REPLACE MontReg SET Regnr = Regnr + 1")}},
+            {"update or replace of fields and the number",
+             {QStringLiteral("UPDATE OR REPLACE MontReg SET Regnr = 5, Land = 'Norge', Aarstal = 1 WHERE Regnr = 1")}},
+            {"upsert that changes the coin",
+             {QStringLiteral("INSERT INTO MontReg (Regnr, Land) VALUES (1, 'Norge') "
+                             "ON CONFLICT (Regnr) DO UPDATE SET Land = excluded.Land, Aarstal = NULL")}},
+            {"upsert that moves the coin, then its number taken",
+             {QStringLiteral("INSERT INTO MontReg (Regnr, Land) VALUES (1, 'Norge') "
+                             "ON CONFLICT (Regnr) DO UPDATE SET Regnr = 20"),
+              QStringLiteral("INSERT INTO MontReg (Regnr, Land) VALUES (1, 'Island')")}},
+            {"upsert that does nothing, then the number freed and taken",
+             {QStringLiteral("INSERT INTO MontReg (Regnr, Land) VALUES (1, 'Norge') ON CONFLICT DO NOTHING"),
+              QStringLiteral("DELETE FROM MontReg WHERE Regnr = 1"),
+              QStringLiteral("INSERT INTO MontReg (Regnr, Land) VALUES (1, 'Island')")}},
+            {"ignored insert, then the number freed and taken",
+             {QStringLiteral("INSERT OR IGNORE INTO MontReg (Regnr, Land) VALUES (1, 'Norge')"),
+              QStringLiteral("DELETE FROM MontReg WHERE Regnr = 1"),
+              QStringLiteral("INSERT INTO MontReg (Regnr, Land) VALUES (1, 'Island')")}},
+            {"ignored insert, then a new coin",
+             {QStringLiteral("INSERT OR IGNORE INTO MontReg (Regnr, Land) VALUES (1, 'Norge'), (6, 'Norge')"),
+              QStringLiteral("INSERT INTO MontReg (Regnr, Land) VALUES (7, 'Island')")}},
+            {"ignored update onto another coin, then the number freed and taken",
+             {QStringLiteral("UPDATE OR IGNORE MontReg SET Regnr = 2 WHERE Regnr = 1"),
+              QStringLiteral("DELETE FROM MontReg WHERE Regnr = 2"),
+              QStringLiteral("UPDATE MontReg SET Regnr = 2 WHERE Regnr = 1")}},
+            {"failed insert, then a new coin",
+             {QStringLiteral("!INSERT INTO MontReg (Regnr, Land) VALUES (1, 'Norge')"),
+              QStringLiteral("INSERT INTO MontReg (Regnr, Land) VALUES (6, 'Norge')")}},
+            {"insert or fail stopped among several, then the number freed and taken",
+             {QStringLiteral("!INSERT OR FAIL INTO MontReg (Regnr, Land) VALUES (7, 'Norge'), (1, 'Norge'), (8, "
+                             "'Norge')"),
+              QStringLiteral("DELETE FROM MontReg WHERE Regnr = 1"),
+              QStringLiteral("INSERT INTO MontReg (Regnr, Land) VALUES (1, 'Island')")}},
+            {"update or fail onto another coin, then the number freed and taken",
+             {QStringLiteral("!UPDATE OR FAIL MontReg SET Regnr = 2 WHERE Regnr = 1"),
+              QStringLiteral("DELETE FROM MontReg WHERE Regnr = 2"),
+              QStringLiteral("INSERT INTO MontReg (Regnr, Land) VALUES (2, 'Island')")}},
+            {"replace refused by a field too long",
+             {QStringLiteral("!INSERT OR REPLACE INTO MontReg (Regnr, Land) VALUES (1, %1)").arg(tooLong),
+              QStringLiteral("INSERT INTO MontReg (Regnr, Land) VALUES (6, 'Norge')")}},
+        };
+        for (const auto &[name, statements] : cases) {
+            for (const bool recursive : {false, true}) {
+                QTest::addRow("%s, recursive triggers %s", name, recursive ? "on" : "off") << statements << recursive;
+            }
+        }
+    }
+    void countsStayExactUnderEveryKindOfWrite()
+    {
+        QFETCH(QStringList, statements);
+        QFETCH(bool, recursive);
+        orv::test::sql(m_folder, QStringLiteral("MontReg.DB"),
+                       QStringLiteral("INSERT INTO MontReg (Regnr, Land, Aarstal, Regent, Legering, Jubilaeum) VALUES "
+                                      "(1, 'Danmark', 1900, 'Christian IX', 'Sølv', 'Ja'), "
+                                      "(2, 'Danmark', 1901, NULL, 'Kobber', NULL), "
+                                      "(3, 'Norge', 1900, 'Haakon VII', 'Sølv', 'Nej'), "
+                                      "(4, 'Åland', NULL, NULL, NULL, 'Ja'), "
+                                      "(5, 'Sverige', 2000, 'Gustaf V', 'Kobber', NULL)"));
+        {
+            // Another program's connection: the collation, nothing of ours.
+            Connection other(path(), Connection::Access::ReadWrite);
+            other.exec(QStringLiteral("PRAGMA recursive_triggers = %1").arg(recursive ? 1 : 0));
+            for (QString statement : statements) {
+                const bool fails = statement.startsWith(QLatin1Char('!'));
+                if (fails)
+                    statement.remove(0, 1);
+                bool failed = false;
+                try {
+                    other.exec(statement);
+                } catch (const orv::Error &) {
+                    failed = true;
+                }
+                QVERIFY2(failed == fails, qPrintable(statement));
+            }
+        }
+        auto conn = Connection::open(path());
+        QVERIFY(orv::db::hasTallies(*conn, QStringLiteral("MontReg"), kTallied));
+        QCOMPARE(orv::db::tallyMismatch(*conn, QStringLiteral("MontReg")), QString());
+        TallyReader tallies;
+        tallies.attach(conn, QStringLiteral("MontReg"));
+        QCOMPARE(tallies.total(), count(*conn, QStringLiteral("SELECT count(*) FROM MontReg")));
+    }
+
+    // Counts changed by hand, the triggers left as they are: the next start
+    // finds that they disagree with the rows and makes them again, and the
+    // overview shows every coin once, the last one last.
+    void countsChangedByHandAreMadeAgainAtTheStart_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("one too many in all") << QStringLiteral("UPDATE MontRegTally SET n = n + 1") << QString();
+        QTest::newRow("one too few in all") << QStringLiteral("UPDATE MontRegTally SET n = n - 1") << QString();
+        QTest::newRow("a country too many")
+            << QStringLiteral("UPDATE MontRegTally_Land SET n = n + 3 WHERE value = 'Danmark'")
+            << QStringLiteral("Land = 'Danmark'");
+        QTest::newRow("a country not counted") << QStringLiteral("DELETE FROM MontRegTally_Land WHERE value = 'Norge'")
+                                               << QStringLiteral("Land = 'Norge'");
+        QTest::newRow("a year no coin has") << QStringLiteral("INSERT INTO MontRegTally_Aarstal VALUES (1850, 2)")
+                                            << QStringLiteral("Aarstal = '1850'");
+        QTest::newRow("a regent counted none")
+            << QStringLiteral("UPDATE MontRegTally_Regent SET n = 0 WHERE value = 'Haakon VII'")
+            << QStringLiteral("Regent = 'Haakon VII'");
+    }
+    void countsChangedByHandAreMadeAgainAtTheStart()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, filter);
+        QStringList rows;
+        const char *const lands[] = {"Danmark", "Norge", "Sverige"};
+        const char *const regents[] = {"Christian IX", "Haakon VII", "Gustaf V"};
+        for (int i = 1; i <= 32; ++i)
+            rows << QStringLiteral("(%1, '%2', %3, '%4')")
+                        .arg(i)
+                        .arg(QString::fromLatin1(lands[i % 3]))
+                        .arg(1900 + i % 5)
+                        .arg(QString::fromLatin1(regents[i % 3]));
+        orv::test::sql(m_folder, QStringLiteral("MontReg.DB"),
+                       QStringLiteral("INSERT INTO MontReg (Regnr, Land, Aarstal, Regent) VALUES ")
+                           + rows.join(QStringLiteral(", ")) + QStringLiteral("; ") + damage);
+        {
+            auto conn = Connection::open(path());
+            QVERIFY(orv::db::hasTallies(*conn, QStringLiteral("MontReg"), kTallied));
+            QVERIFY(!orv::db::tallyMismatch(*conn, QStringLiteral("MontReg")).isEmpty());
+        }
+        orv::collection::upgradeCollection(m_folder);
+        auto conn = Connection::open(path());
+        QCOMPARE(orv::db::tallyMismatch(*conn, QStringLiteral("MontReg")), QString());
+        for (const QString &shown : {QString(), filter}) {
+            QList<qint64> want;
+            Statement all(*conn, QStringLiteral("SELECT Regnr FROM MontReg %1 ORDER BY Land, Regnr")
+                                     .arg(shown.isEmpty() ? QString() : QStringLiteral("WHERE ") + shown));
+            while (all.step())
+                want << all.columnInt(0);
+            auto coins = coinsByCountry(shown);
+            QCOMPARE(coins->recordCount(), int(want.size()));
+            coins->last();
+            QCOMPARE(coins->recNo(), int(want.size()) - 1);
+            QCOMPARE(coins->fieldInt(QStringLiteral("Regnr")), want.isEmpty() ? 0 : want.constLast());
+        }
+    }
+
     // A file from before the tallies, and one whose tallies someone changed
     // by hand: neither is trusted, and the start of the program makes them
     // again from the rows.
@@ -182,8 +355,23 @@ private slots:
             "DROP TRIGGER MontRegTally_update_Regent; DROP TABLE MontRegTally_Regent;"
             "DROP TRIGGER MontRegTally_update_Legering; DROP TABLE MontRegTally_Legering;"
             "DROP TRIGGER MontRegTally_update_Jubilaeum; DROP TABLE MontRegTally_Jubilaeum;"
-            "DROP TABLE MontRegTally;")
+            "DROP TRIGGER MontRegTally_stash_insert; DROP TRIGGER MontRegTally_stash_move;"
+            "DROP TRIGGER MontRegTally_replaced_insert; DROP TRIGGER MontRegTally_replaced_move;"
+            "DROP TABLE MontRegTallyStash; DROP TABLE MontRegTally;")
                                   << true;
+        // The counts as the first version kept them, which REPLACE led astray.
+        QString firstDelete = QStringLiteral("UPDATE MontRegTally SET n = n - 1; ");
+        for (const char *field : {"Aarstal", "Jubilaeum", "Land", "Legering", "Regent"})
+            firstDelete += QStringLiteral("UPDATE MontRegTally_%1 SET n = n - 1 WHERE value = OLD.%1; "
+                                          "DELETE FROM MontRegTally_%1 WHERE value = OLD.%1 AND n <= 0; ")
+                               .arg(QString::fromLatin1(field));
+        QTest::newRow("without the stash")
+            << QStringLiteral("DROP TRIGGER MontRegTally_stash_insert; DROP TRIGGER MontRegTally_stash_move;"
+                              "DROP TRIGGER MontRegTally_replaced_insert; DROP TRIGGER MontRegTally_replaced_move;"
+                              "DROP TRIGGER MontRegTally_delete; DROP TABLE MontRegTallyStash;"
+                              "CREATE TRIGGER MontRegTally_delete AFTER DELETE ON MontReg BEGIN %1END;")
+                   .arg(firstDelete)
+            << true;
         QTest::newRow("a trigger gone") << QStringLiteral("DROP TRIGGER MontRegTally_delete;") << true;
         QTest::newRow("a trigger changed")
             << QStringLiteral("DROP TRIGGER MontRegTally_update_Land; CREATE TRIGGER MontRegTally_update_Land AFTER "

@@ -21,6 +21,13 @@ QString fieldName(const QString &table, const QString &field)
     return table + QStringLiteral("Tally_") + field;
 }
 
+// The row a REPLACE is about to throw out, between the triggers before and
+// after the write (see tallyObjects).
+QString stashName(const QString &table)
+{
+    return table + QStringLiteral("TallyStash");
+}
+
 // The declared type of every column of a table, by column name.
 QMap<QString, QString> declaredTypes(const Connection &conn, const QString &table)
 {
@@ -53,7 +60,55 @@ QMap<QString, QString> leadingCollations(const Connection &conn, const QString &
     return collations;
 }
 
-// A row's value counted in (+1) or out (-1) of a field's tally.
+// The fields that lead an index of the table: the rows where one is blank
+// are counted from that index without reading the others.
+QStringList leadingFields(const Connection &conn, const QString &table)
+{
+    QStringList fields;
+    Statement info(conn, QStringLiteral("SELECT DISTINCT i.name FROM pragma_index_list(?) AS l, "
+                                        "pragma_index_xinfo(l.name) AS i WHERE i.seqno = 0 AND i.name IS NOT NULL "
+                                        "AND l.partial = 0"));
+    info.bindText(1, table);
+    while (info.step())
+        fields << info.columnText(0);
+    return fields;
+}
+
+// The reads of a check from one state of the file, whether or not the caller
+// is inside a transaction: another program's commit in the middle would
+// otherwise look like counts that disagree.
+class OneReading
+{
+public:
+    explicit OneReading(const Connection &conn)
+        : m_conn(conn)
+    {
+        Statement(m_conn, QStringLiteral("SAVEPOINT tally_check")).step();
+    }
+    ~OneReading()
+    {
+        try {
+            Statement(m_conn, QStringLiteral("RELEASE tally_check")).step();
+        } catch (const std::exception &) {
+            // nothing was written; the connection ends the reading when it closes
+        }
+    }
+    OneReading(const OneReading &) = delete;
+    OneReading &operator=(const OneReading &) = delete;
+
+private:
+    const Connection &m_conn;
+};
+
+qint64 single(const Connection &conn, const QString &sql)
+{
+    Statement stmt(conn, sql);
+    const qint64 n = stmt.step() ? stmt.columnInt(0) : -1;
+    stmt.reset();
+    return n;
+}
+
+// A row's new value counted in (+1) to a field's tally.
 QString countIn(const QString &table, const QString &field)
 {
     const QString f = quoteIdent(field);
@@ -62,17 +117,32 @@ QString countIn(const QString &table, const QString &field)
         .arg(quoteIdent(fieldName(table, field)), f);
 }
 
-QString countOut(const QString &table, const QString &field)
+// A value counted out (-1) of a field's tally: the old value of a row, or
+// one in the stash.
+QString countOut(const QString &table, const QString &field, const QString &value)
 {
     const QString t = quoteIdent(fieldName(table, field));
-    const QString f = quoteIdent(field);
-    return QStringLiteral(
-               "UPDATE %1 SET n = n - 1 WHERE value = OLD.%2; DELETE FROM %1 WHERE value = OLD.%2 AND n <= 0; ")
-        .arg(t, f);
+    return QStringLiteral("UPDATE %1 SET n = n - 1 WHERE value = %2; DELETE FROM %1 WHERE value = %2 AND n <= 0; ")
+        .arg(t, value);
+}
+
+// The rows in the stash whose number (row id) a new or moved row takes.
+QString stashedAt(const QString &table, const QString &column)
+{
+    return QStringLiteral("(SELECT %1 FROM %2 WHERE id = NEW.rowid)").arg(column, quoteIdent(stashName(table)));
 }
 
 // Every object of the tallies, by name, with the statement that makes it.
 // The field tallies' value columns take the declared types in `types`.
+//
+// REPLACE (INSERT OR REPLACE, UPDATE OR REPLACE) removes the row whose number
+// the new one takes without a delete trigger, unless the writer has switched
+// recursive triggers on. So before a row is added or renumbered, the row that
+// has its number now is copied into the stash (emptied first: a statement that
+// failed or was skipped leaves its copy behind); after it, a row still in the
+// stash under the new number was thrown out, and its counts go. Where the
+// delete trigger did fire, it took the row out of the stash, so nothing is
+// counted out twice. The table's only unique key is its row id.
 QMap<QString, QString> tallyObjects(const QString &table, QStringList fields, const QMap<QString, QString> &types,
                                     const QMap<QString, QString> &collations)
 {
@@ -80,11 +150,17 @@ QMap<QString, QString> tallyObjects(const QString &table, QStringList fields, co
     QMap<QString, QString> objects;
     const QString t = quoteIdent(table);
     const QString total = totalName(table);
+    const QString stash = quoteIdent(stashName(table));
     objects.insert(total, QStringLiteral("CREATE TABLE %1 (n INTEGER NOT NULL)").arg(quoteIdent(total)));
     QString insert = QStringLiteral("UPDATE %1 SET n = n + 1; ").arg(quoteIdent(total));
     QString remove = QStringLiteral("UPDATE %1 SET n = n - 1; ").arg(quoteIdent(total));
+    QString replaced = remove;
+    QStringList stashColumns = {QStringLiteral("id INTEGER PRIMARY KEY")};
+    QStringList stashed = {QStringLiteral("id")};
+    QStringList copied = {QStringLiteral("rowid")};
     for (const QString &field : fields) {
         const QString name = fieldName(table, field);
+        const QString f = quoteIdent(field);
         objects.insert(name, QStringLiteral("CREATE TABLE %1 (value %2 PRIMARY KEY, n INTEGER NOT NULL) WITHOUT ROWID")
                                  .arg(quoteIdent(name), types.value(field)));
         if (collations.contains(field)) {
@@ -93,21 +169,52 @@ QMap<QString, QString> tallyObjects(const QString &table, QStringList fields, co
                                       .arg(quoteIdent(order), quoteIdent(name), collations.value(field)));
         }
         insert += countIn(table, field);
-        remove += countOut(table, field);
+        remove += countOut(table, field, QStringLiteral("OLD.") + f);
+        replaced += countOut(table, field, stashedAt(table, f));
+        stashColumns << f + QLatin1Char(' ') + types.value(field);
+        stashed << f;
+        copied << f;
         const QString update = table + QStringLiteral("Tally_update_") + field;
-        objects.insert(
-            update, QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3 WHEN OLD.%2 IS NOT NEW.%2 "
-                                   "BEGIN %4%5END")
-                        .arg(quoteIdent(update), quoteIdent(field), t, countOut(table, field), countIn(table, field)));
+        objects.insert(update, QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3 WHEN OLD.%2 IS NOT NEW.%2 "
+                                              "BEGIN %4%5END")
+                                   .arg(quoteIdent(update), f, t, countOut(table, field, QStringLiteral("OLD.") + f),
+                                        countIn(table, field)));
     }
+    objects.insert(stashName(table),
+                   QStringLiteral("CREATE TABLE %1 (%2)").arg(stash, stashColumns.join(QStringLiteral(", "))));
+    // Emptied with a condition: a DELETE without one clears the table's page
+    // even when it is empty, a page written at every row.
+    const QString toStash = QStringLiteral("DELETE FROM %1 WHERE id IS NOT NULL; "
+                                           "INSERT INTO %1 (%2) SELECT %3 FROM %4 WHERE rowid = NEW.rowid; ")
+                                .arg(stash, stashed.join(QStringLiteral(", ")), copied.join(QStringLiteral(", ")), t);
+    replaced += QStringLiteral("DELETE FROM %1 WHERE id IS NOT NULL; ").arg(stash);
+    remove += QStringLiteral("DELETE FROM %1 WHERE id = OLD.rowid; ").arg(stash);
+    const QString thrownOut = QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE id = NEW.rowid)").arg(stash);
+
     const QString onInsert = table + QStringLiteral("Tally_insert");
     const QString onDelete = table + QStringLiteral("Tally_delete");
+    const QString beforeInsert = table + QStringLiteral("Tally_stash_insert");
+    const QString beforeMove = table + QStringLiteral("Tally_stash_move");
+    const QString afterInsert = table + QStringLiteral("Tally_replaced_insert");
+    const QString afterMove = table + QStringLiteral("Tally_replaced_move");
     objects.insert(
         onInsert,
         QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 BEGIN %3END").arg(quoteIdent(onInsert), t, insert));
     objects.insert(
         onDelete,
         QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 BEGIN %3END").arg(quoteIdent(onDelete), t, remove));
+    objects.insert(
+        beforeInsert,
+        QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 BEGIN %3END").arg(quoteIdent(beforeInsert), t, toStash));
+    objects.insert(afterInsert, QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 WHEN %3 BEGIN %4END")
+                                    .arg(quoteIdent(afterInsert), t, thrownOut, replaced));
+    // Any update, not UPDATE OF the key: a write of "rowid" names no column.
+    objects.insert(beforeMove,
+                   QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE ON %2 WHEN NEW.rowid IS NOT OLD.rowid BEGIN %3END")
+                       .arg(quoteIdent(beforeMove), t, toStash));
+    objects.insert(afterMove, QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE ON %2 WHEN NEW.rowid IS NOT OLD.rowid "
+                                             "AND %3 BEGIN %4END")
+                                  .arg(quoteIdent(afterMove), t, thrownOut, replaced));
     return objects;
 }
 
@@ -195,6 +302,7 @@ bool hasTallies(const Connection &conn, const QString &table, const QStringList 
 
 QString tallyMismatch(const Connection &conn, const QString &table)
 {
+    const OneReading reading(conn);
     const std::optional<QStringList> fields = fieldsInFile(conn, table);
     if (!fields)
         return {};
@@ -224,6 +332,39 @@ QString tallyMismatch(const Connection &conn, const QString &table)
                 .arg(differ.columnInt(1))
                 .arg(differ.columnText(0))
                 .arg(differ.columnInt(2));
+    }
+    return {};
+}
+
+QString quickTallyMismatch(const Connection &conn, const QString &table)
+{
+    const OneReading reading(conn);
+    const std::optional<QStringList> fields = fieldsInFile(conn, table);
+    if (!fields)
+        return {};
+    const QString t = quoteIdent(table);
+    const QString totalTable = quoteIdent(totalName(table));
+    // SQLite counts the rows through its smallest index, not the table.
+    const qint64 rows = single(conn, QStringLiteral("SELECT count(*) FROM %1").arg(t));
+    const qint64 kept
+        = single(conn, QStringLiteral("SELECT CASE WHEN count(*) = 1 THEN max(n) ELSE -1 END FROM %1").arg(totalTable));
+    if (kept != rows)
+        return QStringLiteral("%1 counts %2 rows, the table has %3").arg(totalName(table)).arg(kept).arg(rows);
+    const QStringList leading = leadingFields(conn, table);
+    for (const QString &field : *fields) {
+        const QString tally = quoteIdent(fieldName(table, field));
+        if (single(conn, QStringLiteral("SELECT count(*) FROM %1 WHERE n <= 0").arg(tally)) != 0)
+            return QStringLiteral("%1 counts no rows of a value").arg(fieldName(table, field));
+        if (!leading.contains(field))
+            continue;
+        const qint64 counted = single(conn, QStringLiteral("SELECT total(n) FROM %1").arg(tally));
+        const qint64 blanks
+            = single(conn, QStringLiteral("SELECT count(*) FROM %1 WHERE %2 IS NULL").arg(t, quoteIdent(field)));
+        if (counted + blanks != rows)
+            return QStringLiteral("%1 counts %2 rows with a value, the table has %3")
+                .arg(fieldName(table, field))
+                .arg(counted)
+                .arg(rows - blanks);
     }
     return {};
 }

@@ -32,6 +32,11 @@ bool hasTallies(const Connection &conn, const QString &table, const QStringList 
 // Where the tallies disagree with the rows, in one line; empty when they
 // agree (or when there are none).
 QString tallyMismatch(const Connection &conn, const QString &table);
+// The same as far as a few reads of the indexes tell, cheap enough for every
+// start of the program: the total against the rows (counted through the
+// smallest index), no value counted zero times, and for each counted field
+// that leads an index, its counts against the rows that hold a value.
+QString quickTallyMismatch(const Connection &conn, const QString &table);
 
 // The tallies of one table as a reader sees them. What is there is found
 // again whenever the file's schema changes; without tallies (a file from
