@@ -485,6 +485,89 @@ private slots:
         QVERIFY(now.contains(9001) && !now.contains(was.at(302)));
     }
 
+    // Counts kept in the file that someone changed by hand, before the
+    // overview opens or while it is shown: the last coin is the last row
+    // (never a blank one after it), at the place the rows give it.
+    void countsChangedByHandShowNoRowThatIsNotThere_data()
+    {
+        if (!m_tallied)
+            QSKIP("a file without counts has none to change");
+        QTest::addColumn<int>("keep");
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("index");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<bool>("whileShown");
+        const struct
+        {
+            const char *name;
+            int keep;
+            const char *damage;
+            const char *index;
+            const char *filter;
+        } cases[] = {
+            {"a few coins, one too many", 32, "UPDATE MontRegTally SET n = n + 1", "IndexLand", ""},
+            {"a few coins by number, three too many", 32, "UPDATE MontRegTally SET n = n + 3", "", ""},
+            {"a few coins, one too few", 32, "UPDATE MontRegTally SET n = n - 1", "IndexAar", ""},
+            {"a few coins of a country, three too many", 32,
+             "UPDATE MontRegTally_Land SET n = n + 3 WHERE value = 'Danmark'", "IndexLand", "Land = 'Danmark'"},
+            {"many coins, one too many", kCoins, "UPDATE MontRegTally SET n = n + 1", "IndexLand", ""},
+            {"many coins by year, one too many", kCoins, "UPDATE MontRegTally SET n = n + 1", "IndexAar", ""},
+            {"many coins by number, one too many", kCoins, "UPDATE MontRegTally SET n = n + 1", "", ""},
+            {"many coins by alloy, one too few", kCoins, "UPDATE MontRegTally SET n = n - 1", "IndexLeger", ""},
+            {"many coins of a year, one too many", kCoins,
+             "UPDATE MontRegTally_Aarstal SET n = n + 1 WHERE value = 1887", "IndexAar", "Aarstal = '1887'"},
+        };
+        for (const auto &c : cases) {
+            for (const bool whileShown : {false, true})
+                QTest::addRow("%s%s", c.name, whileShown ? ", while shown" : "")
+                    << c.keep << QString::fromLatin1(c.damage) << QString::fromLatin1(c.index)
+                    << QString::fromLatin1(c.filter) << whileShown;
+        }
+    }
+    void countsChangedByHandShowNoRowThatIsNotThere()
+    {
+        QFETCH(int, keep);
+        QFETCH(QString, damage);
+        QFETCH(QString, index);
+        QFETCH(QString, filter);
+        QFETCH(bool, whileShown);
+        orv::test::sql(m_folder, QStringLiteral("MontReg.DB"),
+                       QStringLiteral("DELETE FROM MontReg WHERE Regnr > %1").arg(keep));
+        const Order &order = *std::find_if(std::begin(kOrders), std::end(kOrders),
+                                           [&](const Order &o) { return QLatin1String(o.index) == index; });
+        const QList<qint64> want = expected(QString::fromLatin1(order.orderBy),
+                                            filter.isEmpty() ? QString() : QStringLiteral("WHERE ") + filter);
+        const int rows = int(want.size());
+        QVERIFY(rows > 2);
+        auto open = [&] {
+            auto c = coins(order.index);
+            c->setFilter(filter);
+            c->setFiltered(!filter.isEmpty());
+            return c;
+        };
+        std::unique_ptr<TableCursor> c;
+        if (whileShown) {
+            c = open();
+            c->moveTo(1);
+            QCOMPARE(c->recordCount(), rows);
+        }
+        // As another program would change them.
+        {
+            orv::db::Connection other(QDir(m_folder).filePath(QStringLiteral("MontReg.DB")),
+                                      orv::db::Connection::Access::ReadWrite);
+            other.exec(damage);
+        }
+        if (!c)
+            c = open();
+        c->last();
+        QCOMPARE(c->recordCount(), rows);
+        QCOMPARE(c->recNo(), rows - 1);
+        QCOMPARE(regnr(*c), want.constLast());
+        c->prior();
+        QCOMPARE(regnr(*c), want.at(rows - 2));
+        QCOMPARE(walkForward(*c), want);
+    }
+
     // The search from any place: first match at or after the place, in the
     // order and selection, none before it, no wrap.
     void searchFromAnyPlace()

@@ -281,12 +281,25 @@ std::optional<qint64> RowSource::talliedCount()
 {
     if (!m_where.isEmpty() && m_equalities.size() != 1)
         return std::nullopt;
-    if (m_where.isEmpty())
-        return m_tallies.available() ? std::optional<qint64>(m_tallies.total()) : std::nullopt;
+    // Counts that someone changed by hand are not shown: a jump to the last
+    // row would land on a place without a row.
+    if (m_where.isEmpty()) {
+        if (!m_tallies.available())
+            return std::nullopt;
+        if (!m_tallies.agrees()) {
+            m_tallies.distrust();
+            return std::nullopt;
+        }
+        return m_tallies.total();
+    }
     const Equality &equality = m_equalities.constFirst();
     const QString field = m_fieldNames.value(equality.field);
     if (field.isEmpty() || !m_tallies.counts(field))
         return std::nullopt;
+    if (!m_tallies.agrees(field)) {
+        m_tallies.distrust();
+        return std::nullopt;
+    }
     if (equality.value.isEmpty())
         return m_tallies.blanks(field) + m_tallies.equal(field, QString());
     return m_tallies.equal(field, equality.value);

@@ -396,8 +396,47 @@ bool TallyReader::available()
         const std::optional<QStringList> fields = fieldsInFile(*m_conn, m_table);
         m_available = fields.has_value();
         m_fields = fields.value_or(QStringList());
+        m_leading.clear();
+        if (m_available) {
+            for (const QString &field : leadingFields(*m_conn, m_table)) {
+                if (m_fields.contains(field))
+                    m_leading << field;
+            }
+        }
     }
     return m_available;
+}
+
+bool TallyReader::agrees(const QString &field)
+{
+    if (!available())
+        return false;
+    const qint64 all = total();
+    auto counted = [this](const QString &f) {
+        return single(QStringLiteral("SELECT total(n) FROM %1").arg(quoteIdent(fieldName(m_table, f))));
+    };
+    auto holds = [&](const QString &f, qint64 withValue) {
+        return withValue
+                   + single(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 IS NULL")
+                                .arg(quoteIdent(m_table), quoteIdent(f)))
+               == all;
+    };
+    if (all < 0)
+        return false;
+    // The blanks of the field with the fewest are counted quickest.
+    QString fewest;
+    qint64 most = -1;
+    for (const QString &f : std::as_const(m_leading)) {
+        if (const qint64 n = counted(f); n > most) {
+            most = n;
+            fewest = f;
+        }
+    }
+    if (!fewest.isEmpty() && !holds(fewest, most))
+        return false;
+    if (field.isEmpty() || field == fewest || !m_leading.contains(field))
+        return true;
+    return holds(field, counted(field));
 }
 
 bool TallyReader::counts(const QString &field)

@@ -60,6 +60,13 @@ public:
         m_fields.clear();
     }
 
+    // Whether the total, and the counts of `field` when one is named, agree
+    // with the rows as far as the indexes tell at a glance: the total and
+    // the counts of the field with the fewest blank rows, and the named
+    // field's counts with the rows that hold a value. A field that leads no
+    // index is not looked at.
+    bool agrees(const QString &field = {});
+
     qint64 total();
     // Rows whose field equals `value` (bound as the cursor binds it).
     qint64 equal(const QString &field, const QVariant &value);
@@ -82,6 +89,7 @@ private:
     qint64 m_schema = -1; // schema version the fields were found at
     bool m_available = false;
     QStringList m_fields;
+    QStringList m_leading; // the fields among them that lead an index
 };
 
 } // namespace orv::db
