@@ -346,6 +346,31 @@ void upgradeCollection(const QString &folder)
     }
 }
 
+QStringList remakeTallies(const QString &folder)
+{
+    QStringList remade;
+    const QDir dir(folder);
+    for (const TableDefinition &table : tableDefinitions()) {
+        if (table.tallied.isEmpty())
+            continue;
+        const QString file = table.fileName();
+        try {
+            db::Connection conn(dir.filePath(file), db::Connection::Access::ReadWrite);
+            db::Transaction tx(conn);
+            if (db::hasTallies(conn, table.name, table.tallied) && db::tallyMismatch(conn, table.name).isEmpty())
+                continue;
+            db::makeTallies(conn, table.name, table.tallied);
+            tx.commit();
+            remade << file;
+        } catch (const db::SqliteError &e) {
+            throw Error(QStringLiteral("Cannot make the counts in %1 again: %2").arg(file, e.message()));
+        } catch (const Error &e) {
+            throw Error(QStringLiteral("Cannot make the counts in %1 again: %2").arg(file, e.message()));
+        }
+    }
+    return remade;
+}
+
 void createCollection(const QString &folder)
 {
     QDir dir(folder);

@@ -107,6 +107,13 @@ IntegerRange integerRange(const QString &table, const QString &field);
 // report or to show as they are. Throws orv::Error when an upgrade fails.
 void upgradeCollection(const QString &folder);
 
+// Makes the counts that the table files in `folder` keep of their rows again
+// from the rows, in each file whose counts are missing, changed or differ
+// from the rows anywhere (every count compared, which reads every row), in
+// one transaction per file. Returns the files whose counts were made again.
+// Throws orv::Error when a file cannot be read or written.
+QStringList remakeTallies(const QString &folder);
+
 // The lists and the overview are ordered by the collation "DANISH" that every
 // connection of ours registers (platform/db/danishcollation.h). The files
 // stay readable from the sqlite3 shell; writing and checking the indexes

@@ -3,6 +3,7 @@
 
 #include "collection/generator.h"
 #include "collection/schema.h"
+#include "collection/transfer/importjournal.h"
 #include "platform/base/error.h"
 #include "platform/db/danishcollation.h"
 #include "platform/db/sqlite.h"
@@ -222,11 +223,12 @@ private slots:
         // One table per file, readable without any of our code; beside it
         // only the counts the file keeps of its rows.
         QStringList tables = plainTableNames(tablePath(m_folder, file));
-        const QStringList tallies = tables.filter(QRegularExpression(QStringLiteral("^%1Tally(_.+)?$").arg(table)));
+        const QStringList tallies
+            = tables.filter(QRegularExpression(QStringLiteral("^%1Tally(Stash|_.+)?$").arg(table)));
         for (const QString &tally : tallies)
             tables.removeOne(tally);
         QCOMPARE(tables, QStringList{table});
-        QCOMPARE(tallies.size(), table == QLatin1String("MontReg") ? 6 : 0);
+        QCOMPARE(tallies.size(), table == QLatin1String("MontReg") ? 7 : 0);
 
         TableQueries db(tablePath(m_folder, file));
         QStringList columns;
@@ -523,6 +525,84 @@ private slots:
         QString out;
         QCOMPARE(runMkdata({QStringLiteral("--help")}, &out), 0);
         QVERIFY(out.startsWith(QLatin1String("Usage: orvinta-mkdata [--demo | --coins N] FOLDER")));
+    }
+
+    // The check finds what lies between the files as well as what is in
+    // them: counts changed by hand, an import cut off before it finished,
+    // coins whose country is missing. --repair makes the counts again and
+    // settles the import, changing no coin; coins without their country it
+    // only reports.
+    void checkFindsFaultsAndRepairsWhatItCan_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<bool>("cutOffImport");
+        QTest::addColumn<QStringList>("faults");
+        QTest::addColumn<bool>("repairable");
+        const QString countsWrong = QStringLiteral("MontReg.DB: the counts kept with the table are wrong");
+        const QString cutOff = QStringLiteral("Import.pending: an import was cut off before it finished");
+        QTest::newRow("the total changed by hand")
+            << QStringLiteral("UPDATE MontRegTally SET n = n + 5") << false << QStringList{countsWrong} << true;
+        QTest::newRow("a country's count changed by hand")
+            << QStringLiteral("UPDATE MontRegTally_Land SET n = 1 WHERE value = 'Danmark'") << false
+            << QStringList{countsWrong} << true;
+        QTest::newRow("an import cut off") << QString() << true << QStringList{cutOff} << true;
+        QTest::newRow("coins without their country")
+            << QStringLiteral("UPDATE MontReg SET Land = 'Atlantis' WHERE Regnr <= 2; "
+                              "UPDATE MontReg SET Land = NULL WHERE Regnr = 3")
+            << false << QStringList{QStringLiteral("MontReg.DB: 3 coins without their country in MontLand.DB")}
+            << false;
+        QTest::newRow("a coin without its country")
+            << QStringLiteral("UPDATE MontReg SET Land = '' WHERE Regnr = 4") << false
+            << QStringList{QStringLiteral("MontReg.DB: 1 coin without its country in MontLand.DB")} << false;
+        QTest::newRow("all at once")
+            << QStringLiteral("UPDATE MontRegTally SET n = n - 1; UPDATE MontReg SET Land = 'Atlantis' WHERE Regnr = 5")
+            << true
+            << QStringList{countsWrong, cutOff, QStringLiteral("MontReg.DB: 1 coin without its country in MontLand.DB")}
+            << false;
+    }
+    void checkFindsFaultsAndRepairsWhatItCan()
+    {
+        QFETCH(QString, damage);
+        QFETCH(bool, cutOffImport);
+        QFETCH(QStringList, faults);
+        QFETCH(bool, repairable);
+        madeCollection();
+        {
+            orv::db::Connection lands(tablePath(m_folder, QStringLiteral("MontLand.DB")),
+                                      orv::db::Connection::Access::ReadWrite);
+            lands.exec(QStringLiteral("INSERT INTO MontLand (Land) VALUES ('Danmark'), ('Norge')"));
+            orv::db::Connection coins(tablePath(m_folder, QStringLiteral("MontReg.DB")),
+                                      orv::db::Connection::Access::ReadWrite);
+            coins.exec(QStringLiteral("INSERT INTO MontReg (Regnr, Land, Aarstal) VALUES (1, 'Danmark', 1900), "
+                                      "(2, 'Danmark', 1901), (3, 'Norge', 1900), (4, 'Norge', NULL), "
+                                      "(5, 'Danmark', 1902), (6, 'Norge', 1903)"));
+        }
+        QString out, err;
+        QCOMPARE(runMkdata({QStringLiteral("check"), m_folder}, &out, &err), 0);
+        {
+            // As another program, or a killed import, would leave them.
+            orv::db::Connection coins(tablePath(m_folder, QStringLiteral("MontReg.DB")),
+                                      orv::db::Connection::Access::ReadWrite);
+            if (!damage.isEmpty())
+                coins.exec(damage);
+        }
+        if (cutOffImport)
+            orv::transfer::writeImportNote(m_folder, orv::transfer::ImportNote{});
+        const QByteArray coinsBefore = collectionChecksum(m_folder);
+
+        QCOMPARE(runMkdata({QStringLiteral("check"), m_folder}, &out, &err), 1);
+        for (const QString &fault : faults)
+            QVERIFY2(out.contains(fault), qPrintable(out));
+        QVERIFY2(err.contains(QLatin1String("is damaged")), qPrintable(err));
+
+        QCOMPARE(runMkdata({QStringLiteral("check"), m_folder, QStringLiteral("--repair")}, &out, &err),
+                 repairable ? 0 : 1);
+        QVERIFY(!QFileInfo::exists(orv::transfer::importNoteFile(m_folder)));
+        QCOMPARE(collectionChecksum(m_folder), coinsBefore);
+        QCOMPARE(runMkdata({QStringLiteral("check"), m_folder}, &out, &err), repairable ? 0 : 1);
+        QVERIFY2(!out.contains(QLatin1String("counts kept with the table are wrong")), qPrintable(out));
+        QVERIFY2(!out.contains(QLatin1String("Import.pending")), qPrintable(out));
+        QCOMPARE(out.contains(QLatin1String("without")), !repairable);
     }
 
     void commandLineCreates_data()

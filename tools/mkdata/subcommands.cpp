@@ -1,13 +1,18 @@
 #include "tools/mkdata/subcommands.h"
 
+#include "collection/schema.h"
 #include "collection/transfer/backup.h"
 #include "collection/transfer/exporter.h"
 #include "collection/transfer/importer.h"
+#include "collection/transfer/importjournal.h"
 #include "platform/base/error.h"
+#include "platform/db/sqlite.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSet>
 #include <QStringList>
 
 #include <cstdio>
@@ -19,7 +24,7 @@ namespace orv::mkdata {
 const char subcommandUsage[] = "       orvinta-mkdata import DATA FILE... [--again]\n"
                                "       orvinta-mkdata export DATA DEST\n"
                                "       orvinta-mkdata backup DATA DEST\n"
-                               "       orvinta-mkdata check DATA\n"
+                               "       orvinta-mkdata check DATA [--repair]\n"
                                "\n"
                                "  import   adds the coins of FILE to the collection in the data folder DATA,\n"
                                "           in one go: on any error nothing is imported. FILE is an\n"
@@ -33,7 +38,13 @@ const char subcommandUsage[] = "       orvinta-mkdata import DATA FILE... [--aga
                                "           collection gives back the same collection without its pictures.\n"
                                "  backup   copies the five table files into the new folder DEST; safe while\n"
                                "           Orvinta runs and saves.\n"
-                               "  check    runs SQLite's integrity check on the five table files.\n";
+                               "  check    runs SQLite's integrity check on the five table files, compares\n"
+                               "           the counts MontReg.DB keeps with its coins, and reports an import\n"
+                               "           cut off before it finished (Import.pending) and coins whose\n"
+                               "           country is missing from MontLand.DB. Exits non-zero on any fault.\n"
+                               "           With --repair it first makes the counts again from the coins and\n"
+                               "           settles a cut-off import (completed when all of it is there,\n"
+                               "           undone otherwise), then checks again.\n";
 
 namespace {
 
@@ -150,15 +161,102 @@ int runBackup(const QStringList &args)
     return 0;
 }
 
-int runCheck(const QStringList &args)
+// Coins whose country is blank or not in the list of countries: the rows of
+// an import cut off between its files, or of a program that wrote around
+// Orvinta.
+qint64 coinsWithoutCountry(const QString &data)
 {
-    if (args.size() != 1)
-        return usageError(QStringLiteral("check needs the data folder"));
-    const transfer::CheckResult result = transfer::checkCollection(args.at(0));
+    const QDir dir(data);
+    QSet<QString> countries;
+    {
+        db::Connection lands(dir.filePath(QStringLiteral("MontLand.DB")), db::Connection::Access::ReadOnly);
+        db::Statement all(lands, QStringLiteral("SELECT Land FROM MontLand WHERE Land IS NOT NULL"));
+        while (all.step())
+            countries.insert(all.columnText(0));
+    }
+    db::Connection coins(dir.filePath(QStringLiteral("MontReg.DB")), db::Connection::Access::ReadOnly);
+    db::Statement perCountry(coins, QStringLiteral("SELECT Land, count(*) FROM MontReg GROUP BY Land"));
+    qint64 without = 0;
+    while (perCountry.step()) {
+        const QString land = perCountry.columnIsNull(0) ? QString() : perCountry.columnText(0);
+        if (land.isEmpty() || !countries.contains(land))
+            without += perCountry.columnInt(1);
+    }
+    return without;
+}
+
+// The check of the files, and of what lies between them. Prints a line for
+// each file and one for each fault; true when there is none.
+bool checkAndReport(const QString &data)
+{
+    const transfer::CheckResult result = transfer::checkCollection(data);
     for (const QString &line : result.lines)
         std::printf("%s\n", qPrintable(line));
-    if (!result.ok)
-        return fail(QStringLiteral("the collection in %1 is damaged").arg(QDir::toNativeSeparators(args.at(0))));
+    bool ok = result.ok;
+    const QString note = transfer::importNoteFile(data);
+    if (QFileInfo::exists(note)) {
+        ok = false;
+        std::printf("%s: an import was cut off before it finished and is not settled yet (check --repair "
+                    "settles it)\n",
+                    qPrintable(QFileInfo(note).fileName()));
+    }
+    try {
+        if (const qint64 n = coinsWithoutCountry(data); n > 0) {
+            ok = false;
+            std::printf("MontReg.DB: %lld %s in MontLand.DB\n", static_cast<long long>(n),
+                        n == 1 ? "coin without its country" : "coins without their country");
+        }
+    } catch (const std::exception &) {
+        ok = false; // a file that cannot be read is reported above
+    }
+    return ok;
+}
+
+// Makes the counts again where they disagree with the rows, then settles a
+// note of an import that was cut off (through the counts made sound, so that
+// removing its rows can count them out). Prints what it did.
+void repair(const QString &data)
+{
+    for (const QString &file : collection::remakeTallies(data))
+        std::printf("%s: the counts were made again from the rows\n", qPrintable(file));
+    const QString note = transfer::importNoteFile(data);
+    if (!QFileInfo::exists(note))
+        return;
+    const QString name = QFileInfo(note).fileName();
+    try {
+        transfer::finishInterruptedImport(data);
+    } catch (const Error &e) {
+        std::printf("%s: cannot be settled: %s\n", qPrintable(name), qPrintable(e.message()));
+        return;
+    }
+    if (QFileInfo::exists(note))
+        std::printf("%s: not settled, an import is running; try again when it has finished\n", qPrintable(name));
+    else
+        std::printf("%s: the import that was cut off is settled\n", qPrintable(name));
+}
+
+int runCheck(const QStringList &args)
+{
+    bool repairing = false;
+    QStringList positional;
+    for (const QString &a : args) {
+        if (a == QLatin1String("--repair"))
+            repairing = true;
+        else if (a.startsWith(QLatin1String("--")))
+            return usageError(QStringLiteral("unknown option %1").arg(a));
+        else
+            positional << a;
+    }
+    if (positional.size() != 1)
+        return usageError(QStringLiteral("check needs the data folder"));
+    const QString data = positional.first();
+    if (repairing) {
+        if (!QFileInfo(data).isDir())
+            return fail(QStringLiteral("The data folder %1 does not exist").arg(QDir::toNativeSeparators(data)));
+        repair(data);
+    }
+    if (!checkAndReport(data))
+        return fail(QStringLiteral("the collection in %1 is damaged").arg(QDir::toNativeSeparators(data)));
     return 0;
 }
 
