@@ -52,6 +52,11 @@ TDM::TDM(QObject *parent, const QString &dataFolder)
     MontSource = source("MontSource", &MontTable);
     MontAllSource = source("MontAllSource", &MontAllTable);
     ConfigSource = source("ConfigSource", &ConfigTable);
+
+    // Before the program writes, an import another program left half done
+    // is completed or undone, so no save lands in a half-imported collection.
+    for (TableCursor *c : {&LandTable, &RegentTable, &LegeringTable, &MontTable, &MontAllTable, &ConfigTable})
+        c->setBeforeWrite([c] { orv::transfer::finishInterruptedImport(c->databaseFolder()); });
 }
 
 TDM::~TDM()

@@ -314,6 +314,7 @@ void TForm1::setDataModule(TDM *dm)
     bindRegistreringer();
     bindOversigt();
     bindDiverse();
+    bindConflicts();
     dm->focusYearBox = [this] { DBEdit4->setFocus(); };
     dm->focusRegentGrid = [this] {
         DBGrid4->setFocus();

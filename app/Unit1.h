@@ -411,6 +411,9 @@ private:
     // Reads the collection again when another program has saved into it
     // since it was read, unless an edit is in progress; FormActivate asks.
     void reloadIfChangedElsewhere();
+    // Asks the user which version to keep when a save meets a record that
+    // another program changed or deleted since the window showed it.
+    void bindConflicts();
     void clearPicture(const QString &field);
 
     TDM *m_dm = nullptr;

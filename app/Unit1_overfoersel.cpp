@@ -107,6 +107,15 @@ const Text kTexts[] = {
     {"BackupCancelled", "Sikkerhedskopieringen blev afbrudt. Der er ikke skrevet noget."},
     {"BackedUp", "Sikkerhedskopien af samlingen er gemt i %1."},
     {"DailyBackupFailed", "Dagens sikkerhedskopi af samlingen kunne ikke laves: %1"},
+    // A save of a record that another program changed or deleted since the
+    // window showed it.
+    {"ConflictChanged", "Posten er ændret af et andet program, efter at den blev vist her."},
+    {"ConflictRemoved", "Posten er slettet af et andet program, efter at den blev vist her."},
+    {"ConflictLine", "%1: din udgave «%2», den anden «%3»"},
+    {"ConflictQuestion", "Hvilken udgave skal gemmes?"},
+    {"ConflictKeepMine", "Gem min udgave"},
+    {"ConflictTakeTheirs", "Brug den anden udgave"},
+    {"ConflictLeaveRemoved", "Lad den være slettet"},
 };
 
 QString danishText(const QString &key)
@@ -249,19 +258,62 @@ void TForm1::reloadIfChangedElsewhere()
 {
     if (!m_dm || !m_dm->LandTable.isOpen())
         return;
+    // An import another program began and did not finish (it was killed)
+    // left a note; it is settled first, as the next start would settle it,
+    // so the window never works on a half-imported collection. Settling
+    // removes only the import's own rows, so it is safe during an edit too.
+    orv::transfer::finishInterruptedImport(dataFolderOf(*m_dm));
     // An edit in progress is not thrown away; the next look finds the
-    // change still there.
+    // change still there, and its save meets the other program's version.
     for (const orv::db::TableCursor *c :
          {&m_dm->LandTable, &m_dm->RegentTable, &m_dm->LegeringTable, &m_dm->MontTable, &m_dm->MontAllTable}) {
         if (c->isEditing())
             return;
     }
-    // An import another program began and did not finish (it was killed)
-    // left a note; it is settled first, as the next start would settle it,
-    // so the window never works on a half-imported collection.
-    orv::transfer::finishInterruptedImport(dataFolderOf(*m_dm));
     if (m_dm->changedElsewhere())
         reloadCollection();
+}
+
+namespace {
+
+QString shownValue(const QVariant &value)
+{
+    QString text = value.toString().simplified();
+    constexpr int kLongest = 60;
+    if (text.size() > kLongest)
+        text = text.left(kLongest - 1) + QStringLiteral("…");
+    return text;
+}
+
+} // namespace
+
+void TForm1::bindConflicts()
+{
+    using orv::db::TableCursor;
+    auto resolve = [this](const TableCursor &cursor, const TableCursor::RowConflict &conflict) {
+        const Texts t(QLanguageSource1->activeIndex());
+        QStringList lines{conflict.theirs ? t("ConflictChanged") : t("ConflictRemoved")};
+        if (conflict.theirs) {
+            // The fields in which the two versions differ, the other
+            // program's next to the user's.
+            for (int i = 0; i < cursor.fields().size(); ++i) {
+                if (cursor.fields().at(i).type == orv::db::FieldType::Blob)
+                    continue;
+                const QString mine = shownValue(conflict.mine.value(i));
+                const QString theirs = shownValue(conflict.theirs->value(i));
+                if (mine != theirs)
+                    lines << t("ConflictLine").arg(cursor.fields().at(i).name, mine, theirs);
+            }
+        }
+        lines << t("ConflictQuestion");
+        const int answer = orv::ctl::question(
+            lines.join(QLatin1Char('\n')),
+            {t("ConflictKeepMine"), conflict.theirs ? t("ConflictTakeTheirs") : t("ConflictLeaveRemoved")});
+        return answer == 1 ? TableCursor::ConflictAnswer::TakeTheirs : TableCursor::ConflictAnswer::KeepMine;
+    };
+    for (TableCursor *c :
+         {&m_dm->LandTable, &m_dm->RegentTable, &m_dm->LegeringTable, &m_dm->MontTable, &m_dm->MontAllTable})
+        c->setConflictResolver(resolve);
 }
 
 static void showImportSummary(const Texts &t, const orv::transfer::ImportReport &report, int language,

@@ -804,6 +804,89 @@ private slots:
         QCOMPARE(mont->fieldInt("Regnr"), 42);
     }
 
+    // A save of a row another program changed or deleted after the cursor
+    // read it asks which version to keep; without anyone to ask it is
+    // refused and the edit stays. A change of another row asks nothing.
+    void saveMeetsAnotherProgramsChange_data()
+    {
+        QTest::addColumn<QString>("outside"); // what the other program does
+        QTest::addColumn<int>("answer"); // -1: nobody to ask; else ConflictAnswer
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("saved"); // post() returned
+        QTest::addColumn<QString>("regent"); // row 4 afterwards; empty: gone
+        QTest::addColumn<int>("count");
+        const QString change = QStringLiteral("UPDATE MontReg SET Regent = 'Haakon' WHERE Regnr = 4");
+        const QString removal = QStringLiteral("DELETE FROM MontReg WHERE Regnr = 4");
+        const int keep = int(TableCursor::ConflictAnswer::KeepMine);
+        const int take = int(TableCursor::ConflictAnswer::TakeTheirs);
+        QTest::newRow("changed, nobody to ask") << change << -1 << false << false << "Haakon" << 1;
+        QTest::newRow("changed, mine kept") << change << keep << true << true << "Frederik VIII" << 7;
+        QTest::newRow("changed, theirs taken") << change << take << true << true << "Haakon" << 1;
+        QTest::newRow("deleted, nobody to ask") << removal << -1 << false << false << "" << 0;
+        QTest::newRow("deleted, mine kept") << removal << keep << true << true << "Frederik VIII" << 7;
+        QTest::newRow("deleted, left deleted") << removal << take << true << true << "" << 0;
+        QTest::newRow("another row changed") << QStringLiteral("UPDATE MontReg SET Antal = 9 WHERE Regnr = 2") << keep
+                                             << false << true << "Frederik VIII" << 7;
+    }
+    void saveMeetsAnotherProgramsChange()
+    {
+        QFETCH(QString, outside);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, saved);
+        QFETCH(QString, regent);
+        QFETCH(int, count);
+        auto mont = cursor("MontTable", "MontReg.DB");
+        mont->open();
+        QVERIFY(mont->locate("Regnr", {"4"}));
+        int questions = 0;
+        TableCursor::RowConflict seen;
+        if (answer >= 0) {
+            mont->setConflictResolver([&](const TableCursor &, const TableCursor::RowConflict &conflict) {
+                ++questions;
+                seen = conflict;
+                return TableCursor::ConflictAnswer(answer);
+            });
+        }
+        mont->edit();
+        mont->setFieldInt("Antal", 7);
+        orv::test::sql(m_folder, QStringLiteral("MontReg.DB"), outside);
+
+        if (saved) {
+            mont->post();
+            QCOMPARE(mont->state(), State::Browse);
+        } else {
+            QVERIFY_THROWS_EXCEPTION(Error, mont->post());
+            QCOMPARE(mont->state(), State::Edit);
+            QCOMPARE(mont->fieldInt("Antal"), 7);
+        }
+        QCOMPARE(questions, asked ? 1 : 0);
+        if (asked) {
+            QCOMPARE(seen.rowId, 4);
+            QCOMPARE(seen.mine.value(mont->fieldIndex("Antal")).toInt(), 7);
+            QCOMPARE(seen.theirs.has_value(), outside.startsWith(QLatin1String("UPDATE")));
+            if (seen.theirs)
+                QCOMPARE(seen.theirs->value(mont->fieldIndex("Regent")).toString(), QStringLiteral("Haakon"));
+        }
+
+        auto other = cursor("Other", "MontReg.DB");
+        other->open();
+        if (regent.isEmpty()) {
+            QVERIFY(!other->locate("Regnr", {"4"}));
+        } else {
+            QVERIFY(other->locate("Regnr", {"4"}));
+            QCOMPARE(other->fieldText("Regent"), regent);
+            QCOMPARE(other->fieldInt("Antal"), count);
+            if (saved) {
+                QCOMPARE(mont->fieldText("Regent"), regent);
+                QCOMPARE(mont->fieldInt("Antal"), count);
+            }
+        }
+        // The other program's change of another row is kept.
+        QVERIFY(other->locate("Regnr", {"2"}));
+        QCOMPARE(other->fieldInt("Antal"), outside.contains(QLatin1String("Regnr = 2")) ? 9 : 1);
+    }
+
     void signalsFollowTheCursor()
     {
         auto land = cursor("LandTable", "MontLand.DB");

@@ -38,6 +38,14 @@ void run(db::Connection &db, const QString &sql, const QVariantList &values = {}
     s.step();
 }
 
+QVariant value(db::Connection &db, const QString &sql, const QVariantList &values = {})
+{
+    db::Statement s(db, sql);
+    for (int i = 0; i < values.size(); ++i)
+        s.bind(i + 1, values.at(i));
+    return s.step() ? s.columnValue(0) : QVariant();
+}
+
 // The four tables of a collection as text, so two states compare as strings.
 QString dump(const QString &folder)
 {
@@ -257,6 +265,80 @@ class TestTransferFaults : public QObject
                    + ",Billon,,1,1,Mark,01,,Motiv " + QByteArray::number(i) + ",En note om mønten\n";
         writeFile(QDir(folder).filePath(QStringLiteral("MontReg.csv")), reg);
         return folder;
+    }
+
+    // The body of anotherWritersRowsSurviveTheSettle.
+    void settleWithAnotherWriter()
+    {
+        QFETCH(bool, coinsCommitted);
+        QFETCH(QString, settler);
+        static int serial = 0;
+        const QString data = makeCollection(QStringLiteral("writers%1").arg(++serial));
+        const QString oldState = dump(data);
+        const char *importedCoin = "INSERT INTO MontReg (Regnr, Land, Aarstal, Motiv) VALUES (?, 'Atlantis', 1111, "
+                                   "'importeret')";
+
+        // The note of an import of a country and a coin, as it was before
+        // its commit; the commit is then cut off.
+        ImportNote note;
+        qint64 lands = 0;
+        qint64 coins = 0;
+        {
+            CollectionStore store(data, true);
+            store.db().exec(QStringLiteral("BEGIN IMMEDIATE"));
+            const TableMarks before = tableMarks(store);
+            lands = before.rows.value(QStringLiteral("MontLand")).first;
+            coins = before.rows.value(QStringLiteral("MontReg")).first;
+            run(store.db(), QStringLiteral("INSERT INTO land.MontLand (Land, Enhed1) VALUES ('Atlantis', 'Drakme')"));
+            run(store.db(), QString::fromLatin1(importedCoin), {coins + 1});
+            note = importNote(store, before);
+            store.db().exec(QStringLiteral("ROLLBACK"));
+        }
+        writeImportNote(data, note);
+        QCOMPARE(note.rows.size(), 2);
+
+        // The other program, with the collection in write-ahead-log mode.
+        db::Connection other(QDir(data).filePath(QStringLiteral("MontReg.DB")), db::Connection::Access::ReadWrite);
+        other.attach(QDir(data).filePath(QStringLiteral("MontLand.DB")), QStringLiteral("land"));
+        other.exec(QStringLiteral("PRAGMA main.journal_mode=WAL; PRAGMA land.journal_mode=WAL"));
+        if (coinsCommitted)
+            run(other, QString::fromLatin1(importedCoin), {coins + 1});
+        // Its country takes the row id the import's country had.
+        run(other, QStringLiteral("INSERT INTO land.MontLand (Land, Enhed1) VALUES ('Lemurien', 'Skilling')"));
+        QCOMPARE(value(other, QStringLiteral("SELECT rowid FROM land.MontLand WHERE Land = 'Lemurien'")).toLongLong(),
+                 lands + 1);
+        // Its coin: the import's number when the import's coin is not there.
+        const qint64 saved = coinsCommitted ? coins + 2 : coins + 1;
+        run(other,
+            QStringLiteral("INSERT INTO MontReg (Regnr, Land, Aarstal, Motiv) VALUES (?, 'Lemurien', 1222, "
+                           "'gemt af en anden')"),
+            {saved});
+
+        if (settler == QLatin1String("start")) {
+            finishInterruptedImport(data);
+        } else if (settler == QLatin1String("import")) {
+            const QString source = path(QStringLiteral("writers-source%1").arg(serial));
+            QDir().mkpath(source);
+            writeFile(QDir(source).filePath(QStringLiteral("MontReg.csv")),
+                      "Regnr,Land,Aarstal,Regent,Legering,Jubilaeum,Antal,Paalydende1,Paalydende2,Vaerdi1,Version,"
+                      "Motiv,Notater1\n1,Danmark,1950,,,,1,,,,,,\n");
+            importFiles(data, {source});
+        } else {
+            backupCollection(data, path(QStringLiteral("writers-backup%1").arg(serial)));
+        }
+
+        QVERIFY(!QFileInfo::exists(importNoteFile(data)));
+        QCOMPARE(value(other, QStringLiteral("SELECT count(*) FROM MontReg WHERE Motiv = 'importeret'")).toInt(), 0);
+        QCOMPARE(value(other, QStringLiteral("SELECT count(*) FROM land.MontLand WHERE Land = 'Atlantis'")).toInt(), 0);
+        QCOMPARE(value(other, QStringLiteral("SELECT Motiv FROM MontReg WHERE Regnr = ?"), {saved}).toString(),
+                 QStringLiteral("gemt af en anden"));
+        QCOMPARE(value(other, QStringLiteral("SELECT Enhed1 FROM land.MontLand WHERE Land = 'Lemurien'")).toString(),
+                 QStringLiteral("Skilling"));
+        QCOMPARE(orphanCoins(data), 0);
+        // Nothing else moved.
+        run(other, QStringLiteral("DELETE FROM MontReg WHERE Regnr >= ?"), {saved});
+        run(other, QStringLiteral("DELETE FROM land.MontLand WHERE Land = 'Lemurien'"));
+        QCOMPARE(dump(data), oldState);
     }
 
 private slots:
@@ -577,6 +659,28 @@ private slots:
         removeImportNote(data);
     }
 
+    // The note names the import's own rows. A row another program saved
+    // after the import was cut off, even under a row id the import had
+    // taken, survives the undo by every one that settles it; the import's
+    // own rows go.
+    void anotherWritersRowsSurviveTheSettle_data()
+    {
+        QTest::addColumn<bool>("coinsCommitted");
+        QTest::addColumn<QString>("settler");
+        for (const char *settler : {"start", "import", "backup"}) {
+            QTest::addRow("nothing committed, then the %s", settler) << false << QString::fromLatin1(settler);
+            QTest::addRow("coins committed, countries not, then the %s", settler)
+                << true << QString::fromLatin1(settler);
+        }
+    }
+    void anotherWritersRowsSurviveTheSettle()
+    {
+        try {
+            settleWithAnotherWriter();
+        } catch (const Error &e) {
+            QFAIL(qPrintable(e.message()));
+        }
+    }
     // A backup never copies an import half committed: one that was cut off
     // between the files is settled before the reading starts, and while one
     // is running the backup is refused rather than copied half.
@@ -600,8 +704,12 @@ private slots:
             run(land, QStringLiteral("INSERT INTO MontLand (Land, Enhed1) VALUES ('Atlantis', 'Drakme')"));
         }
         ImportNote note;
-        note.rows
-            = {{QStringLiteral("MontLand"), lands, lands + 1, 1}, {QStringLiteral("MontReg"), coins, coins + 1, 1}};
+        {
+            CollectionStore store(data, false);
+            note.rows = {{QStringLiteral("MontLand"),
+                          {{lands + 1, *rowFingerprint(store, QStringLiteral("MontLand"), lands + 1)}}},
+                         {QStringLiteral("MontReg"), {{coins + 1, 0x5eed}}}};
+        }
         note.logLines = {{QByteArray(64, 'a'), QStringLiteral("atlantis.csv")}};
         writeImportNote(data, note);
         QVERIFY(dump(data).contains(QLatin1String("Atlantis")));

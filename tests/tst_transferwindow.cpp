@@ -8,6 +8,7 @@
 #include "app/startup.h"
 #include "collection/generator.h"
 #include "collection/transfer/backup.h"
+#include "collection/transfer/collectionstore.h"
 #include "collection/transfer/csv.h"
 #include "collection/transfer/importer.h"
 #include "collection/transfer/importjournal.h"
@@ -334,41 +335,100 @@ private slots:
 
     // An import of another program killed between the commits of its files
     // left a country without its coins and a note; the window settles the
-    // note when it is activated, so it never works on half an import.
-    void aCutImportOfAnotherProgramIsSettledOnActivation()
+    // note before it works on the collection: when it is activated, even
+    // while a coin is being edited, and before any save. The edit survives,
+    // and so does a coin another program saved under the number the import
+    // had taken.
+    void aCutImportOfAnotherProgramIsSettledFirst_data()
     {
+        QTest::addColumn<bool>("activate");
+        QTest::addColumn<bool>("editing");
+        QTest::newRow("activated") << true << false;
+        QTest::newRow("activated while a coin is edited") << true << true;
+        QTest::newRow("a coin saved") << false << true;
+    }
+    void aCutImportOfAnotherProgramIsSettledFirst()
+    {
+        QFETCH(bool, activate);
+        QFETCH(bool, editing);
         orv::test::WindowFixture fx;
         orv::ctl::RecordingAnswerer answers; // answers the first-run hint too
         fx.open();
         answers.clear();
         TDM *dm = fx.dm();
-        const int countries = dm->LandTable.recordCount();
         const QString data = dm->LandTable.databaseFolder();
-        auto highest = [&](const char *file, const char *table) {
-            orv::db::Connection c(QDir(data).filePath(QString::fromLatin1(file)),
-                                  orv::db::Connection::Access::ReadWrite);
-            orv::db::Statement s(c, QStringLiteral("SELECT coalesce(max(rowid), 0) FROM %1").arg(QLatin1String(table)));
-            s.step();
-            return s.columnInt(0);
-        };
-        const qint64 lands = highest("MontLand.DB", "MontLand");
-        const qint64 coins = highest("MontReg.DB", "MontReg");
+        dm->LandTable.insert();
+        dm->LandTable.setFieldText(QStringLiteral("Land"), QStringLiteral("Danmark"));
+        dm->LandTable.post();
+        const int countries = dm->LandTable.recordCount();
+        if (editing) {
+            dm->MontTable.insert();
+            dm->MontTable.setFieldText(QStringLiteral("Motiv"), QStringLiteral("Ny"));
+            dm->MontTable.post();
+            dm->MontTable.edit();
+            dm->MontTable.setFieldText(QStringLiteral("Motiv"), QStringLiteral("Rettet i vinduet"));
+        }
+        const qint64 edited = dm->MontTable.fieldInt(QStringLiteral("Regnr"));
+
+        orv::transfer::ImportNote note;
+        qint64 coins = 0;
         {
+            orv::transfer::CollectionStore store(data, true);
+            store.db().exec(QStringLiteral("BEGIN IMMEDIATE"));
+            const orv::transfer::TableMarks before = orv::transfer::tableMarks(store);
+            coins = before.rows.value(QStringLiteral("MontReg")).first;
+            store.db().exec(QStringLiteral("INSERT INTO land.MontLand (Land, Enhed1) VALUES ('Atlantis', 'Drakme')"));
+            store.db().exec(QStringLiteral("INSERT INTO MontReg (Regnr, Land, Motiv) VALUES (%1, 'Atlantis', "
+                                           "'importeret')")
+                                .arg(coins + 1));
+            note = orv::transfer::importNote(store, before);
+            store.db().exec(QStringLiteral("ROLLBACK"));
+        }
+        orv::transfer::writeImportNote(data, note);
+        {
+            // The cut: the country committed, the coin not; then another
+            // program saves a coin under the import's number.
             orv::db::Connection land(QDir(data).filePath(QStringLiteral("MontLand.DB")),
                                      orv::db::Connection::Access::ReadWrite);
             land.exec(QStringLiteral("INSERT INTO MontLand (Land, Enhed1) VALUES ('Atlantis', 'Drakme')"));
+            orv::db::Connection reg(QDir(data).filePath(QStringLiteral("MontReg.DB")),
+                                    orv::db::Connection::Access::ReadWrite);
+            reg.exec(QStringLiteral("INSERT INTO MontReg (Regnr, Land, Motiv) VALUES (%1, 'Danmark', 'Gemt af en "
+                                    "anden')")
+                         .arg(coins + 1));
         }
-        orv::transfer::ImportNote note;
-        note.rows
-            = {{QStringLiteral("MontLand"), lands, lands + 1, 1}, {QStringLiteral("MontReg"), coins, coins + 1, 1}};
-        orv::transfer::writeImportNote(data, note);
 
-        QEvent activation(QEvent::WindowActivate);
-        QCoreApplication::sendEvent(fx.form(), &activation);
+        if (activate) {
+            QEvent activation(QEvent::WindowActivate);
+            QCoreApplication::sendEvent(fx.form(), &activation);
+        }
+        if (editing) {
+            QVERIFY(dm->MontTable.isEditing());
+            if (activate)
+                QVERIFY(!QFileInfo::exists(orv::transfer::importNoteFile(data)));
+            dm->MontTable.post();
+        }
         QVERIFY(!QFileInfo::exists(orv::transfer::importNoteFile(data)));
-        QCOMPARE(dm->LandTable.recordCount(), countries);
-        QVERIFY(!dm->LandTable.locate(QStringLiteral("Land"), {QStringLiteral("Atlantis")}));
         QVERIFY(answers.requests.isEmpty());
+
+        orv::db::Connection check(QDir(data).filePath(QStringLiteral("MontReg.DB")),
+                                  orv::db::Connection::Access::ReadOnly);
+        check.attach(QDir(data).filePath(QStringLiteral("MontLand.DB")), QStringLiteral("land"));
+        auto text = [&](const QString &sql) {
+            orv::db::Statement s(check, sql);
+            return s.step() ? s.columnText(0) : QString();
+        };
+        QCOMPARE(text(QStringLiteral("SELECT count(*) FROM land.MontLand WHERE Land = 'Atlantis'")),
+                 QStringLiteral("0"));
+        QCOMPARE(text(QStringLiteral("SELECT Motiv FROM MontReg WHERE Regnr = %1").arg(coins + 1)),
+                 QStringLiteral("Gemt af en anden"));
+        if (editing)
+            QCOMPARE(text(QStringLiteral("SELECT Motiv FROM MontReg WHERE Regnr = %1").arg(edited)),
+                     QStringLiteral("Rettet i vinduet"));
+        if (activate && !editing) {
+            QCOMPARE(dm->LandTable.recordCount(), countries);
+            QVERIFY(!dm->LandTable.locate(QStringLiteral("Land"), {QStringLiteral("Atlantis")}));
+        }
     }
 
     void badFileShowsItsReason()

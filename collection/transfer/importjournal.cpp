@@ -39,14 +39,31 @@ QString landTable()
     return CollectionStore::qualified(QStringLiteral("MontLand"));
 }
 
-void setUnits(CollectionStore &store, const QString &land, const QString &first, const QString &second)
+// Sets a country's units to `to` where they are still `from`: units someone
+// changed since are theirs.
+void moveUnits(CollectionStore &store, const QString &land, const std::pair<QString, QString> &from,
+               const std::pair<QString, QString> &to)
 {
-    db::Statement set(store.db(),
-                      QStringLiteral("UPDATE %1 SET Enhed1 = ?, Enhed2 = ? WHERE Land = ?").arg(landTable()));
-    importing::Lists::bindBlankAsNull(set, 1, first);
-    importing::Lists::bindBlankAsNull(set, 2, second);
+    db::Statement set(store.db(), QStringLiteral("UPDATE %1 SET Enhed1 = ?, Enhed2 = ? WHERE Land = ? "
+                                                 "AND ifnull(Enhed1, '') = ? AND ifnull(Enhed2, '') = ?")
+                                      .arg(landTable()));
+    importing::Lists::bindBlankAsNull(set, 1, to.first);
+    importing::Lists::bindBlankAsNull(set, 2, to.second);
     set.bindText(3, land);
+    set.bindText(4, from.first);
+    set.bindText(5, from.second);
     set.step();
+}
+
+bool unitsAre(CollectionStore &store, const QString &land, const std::pair<QString, QString> &units)
+{
+    db::Statement now(store.db(), QStringLiteral("SELECT 1 FROM %1 WHERE Land = ? AND ifnull(Enhed1, '') = ? "
+                                                 "AND ifnull(Enhed2, '') = ?")
+                                      .arg(landTable()));
+    now.bindText(1, land);
+    now.bindText(2, units.first);
+    now.bindText(3, units.second);
+    return now.step();
 }
 
 bool syncPath(const QString &path, int flags)
@@ -59,18 +76,102 @@ bool syncPath(const QString &path, int flags)
     return ok;
 }
 
+// The values of a row as the fingerprint reads them: each column's type and,
+// but for a picture, its value; a picture by its length, so that its bytes
+// need not be read.
+QString fingerprintQuery(CollectionStore &store, const QString &table, const QString &where)
+{
+    QStringList columns;
+    for (const TableColumn &c : store.columns(table)) {
+        const QString name = db::quoteIdentifier(c.name);
+        columns << QStringLiteral("typeof(%1), CASE WHEN typeof(%1) = 'blob' THEN length(%1) ELSE %1 END").arg(name);
+    }
+    return QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %3")
+        .arg(columns.join(QStringLiteral(", ")), CollectionStore::qualified(table), where);
+}
+
+// FNV-1a over the row's types and values, with the length of each text.
+quint64 fingerprintOf(const db::Statement &row)
+{
+    quint64 hash = 14695981039346656037ULL;
+    auto add = [&hash](const char *data, qsizetype size) {
+        for (qsizetype i = 0; i < size; ++i) {
+            hash ^= quint8(data[i]);
+            hash *= 1099511628211ULL;
+        }
+    };
+    auto addInt = [&add](qint64 value) { add(reinterpret_cast<const char *>(&value), sizeof value); };
+    for (int c = 1; c + 1 < row.columnCount(); c += 2) {
+        const QByteArray type = row.columnUtf8(c);
+        add(type.constData(), type.size());
+        if (row.columnIsNull(c + 1))
+            continue;
+        if (row.columnIsInteger(c + 1)) {
+            addInt(row.columnInt(c + 1));
+        } else if (row.columnIsReal(c + 1)) {
+            const double value = row.columnReal(c + 1);
+            add(reinterpret_cast<const char *>(&value), sizeof value);
+        } else {
+            const QByteArray text = row.columnUtf8(c + 1);
+            addInt(text.size());
+            add(text.constData(), text.size());
+        }
+    }
+    return hash;
+}
+
+void malformed(const QString &path)
+{
+    throw Error(QStringLiteral("%1 is damaged; the import it notes cannot be completed or undone")
+                    .arg(QDir::toNativeSeparators(path)));
+}
+
 ImportNote readNote(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    const QList<QByteArray> lines = file.read(64 * 1024 * 1024).split('\n');
+    // A note names each row an import added; a billion rows is beyond any
+    // collection, and a file that long is no note of ours.
+    constexpr qint64 kLongestNote = qint64(1) << 34;
+    constexpr qint64 kLongestLine = 64 * 1024;
+    if (file.size() > kLongestNote)
+        malformed(path);
     ImportNote note;
     bool ended = false;
-    for (const QByteArray &line : lines) {
+    int version = 0;
+    ImportNote::Rows *current = nullptr;
+    while (!file.atEnd()) {
+        QByteArray line = file.readLine(kLongestLine);
+        if (line.endsWith('\n'))
+            line.chop(1);
+        else if (!file.atEnd())
+            malformed(path);
+        if (version == 0) {
+            if (line == "orvinta import note 1")
+                version = 1;
+            else if (line == "orvinta import note 2")
+                version = 2;
+            else
+                malformed(path);
+            continue;
+        }
+        if (version == 2 && current && line.startsWith("+\t")) {
+            const QList<QByteArray> f = line.split('\t');
+            bool idOk = false;
+            bool hashOk = false;
+            const ImportNote::Row row{f.value(1).toLongLong(&idOk), f.value(2).toULongLong(&hashOk, 16)};
+            if (f.size() != 3 || !idOk || !hashOk)
+                malformed(path);
+            current->rows.append(row);
+            continue;
+        }
         const QList<QByteArray> f = line.split('\t');
-        if (f.first() == "rows" && f.size() == 5) {
-            note.rows.append(
+        if (version == 2 && f.first() == "table" && f.size() == 2) {
+            note.rows.append({QString::fromLatin1(f.at(1)), {}});
+            current = &note.rows.last();
+        } else if (f.first() == "rows" && f.size() == 5) {
+            note.ranges.append(
                 {QString::fromLatin1(f.at(1)), f.at(2).toLongLong(), f.at(3).toLongLong(), f.at(4).toLongLong()});
         } else if (f.first() == "units" && f.size() == 6) {
             note.units.append(
@@ -83,10 +184,11 @@ ImportNote readNote(const QString &path)
     }
     const QStringList tables = CollectionStore::tables();
     const bool known = std::all_of(note.rows.begin(), note.rows.end(),
-                                   [&](const ImportNote::Rows &r) { return tables.contains(r.table); });
+                                   [&](const ImportNote::Rows &r) { return tables.contains(r.table); })
+                       && std::all_of(note.ranges.begin(), note.ranges.end(),
+                                      [&](const ImportNote::Range &r) { return tables.contains(r.table); });
     if (!ended || !known)
-        throw Error(QStringLiteral("%1 is damaged; the import it notes cannot be completed or undone")
-                        .arg(QDir::toNativeSeparators(path)));
+        malformed(path);
     return note;
 }
 
@@ -146,7 +248,13 @@ ImportNote importNote(CollectionStore &store, const TableMarks &before)
         above.step();
         if (newCount < oldCount || above.columnInt(0) != newCount - oldCount)
             throw Error(QStringLiteral("The new records of %1 cannot be told from the old ones").arg(table));
-        note.rows.append({table, oldTop, newTop, newCount - oldCount});
+        ImportNote::Rows added{table, {}};
+        added.rows.reserve(newCount - oldCount);
+        db::Statement rows(store.db(), fingerprintQuery(store, table, QStringLiteral("rowid > ?")));
+        rows.bindInt(1, oldTop);
+        while (rows.step())
+            added.rows.append({rows.columnInt(0), fingerprintOf(rows)});
+        note.rows.append(std::move(added));
     }
     for (auto it = before.units.constBegin(); it != before.units.constEnd(); ++it) {
         const auto after = now.units.value(it.key());
@@ -163,8 +271,13 @@ QString importNoteFile(const QString &dataFolder)
 
 void writeImportNote(const QString &dataFolder, const ImportNote &note)
 {
-    QByteArray text = "orvinta import note 1\n";
-    for (const ImportNote::Rows &r : note.rows)
+    QByteArray text = "orvinta import note 2\n";
+    for (const ImportNote::Rows &r : note.rows) {
+        text += "table\t" + r.table.toLatin1() + '\n';
+        for (const ImportNote::Row &row : r.rows)
+            text += "+\t" + QByteArray::number(row.id) + '\t' + QByteArray::number(row.fingerprint, 16) + '\n';
+    }
+    for (const ImportNote::Range &r : note.ranges)
         text += "rows\t" + r.table.toLatin1() + '\t' + QByteArray::number(r.after) + '\t' + QByteArray::number(r.upTo)
                 + '\t' + QByteArray::number(r.count) + '\n';
     for (const ImportNote::UnitChange &u : note.units)
@@ -194,6 +307,91 @@ void removeImportNote(const QString &dataFolder)
     syncPath(dataFolder, O_RDONLY | O_DIRECTORY);
 }
 
+namespace {
+
+// Whether an import's rows of one table are in its file: the rows of a file
+// are committed together, so one of them still as the import wrote it is
+// enough. Rows changed or removed since by someone else do not count.
+class Fingerprints
+{
+public:
+    Fingerprints(CollectionStore &store, const QString &table)
+        : m_row(store.db(), fingerprintQuery(store, table, QStringLiteral("rowid = ?")))
+    {
+    }
+    std::optional<quint64> of(qint64 id)
+    {
+        m_row.reset();
+        m_row.bindInt(1, id);
+        if (!m_row.step())
+            return std::nullopt;
+        return fingerprintOf(m_row);
+    }
+
+private:
+    db::Statement m_row;
+};
+
+bool rowsArrived(CollectionStore &store, const ImportNote::Rows &r)
+{
+    Fingerprints now(store, r.table);
+    for (const ImportNote::Row &row : r.rows) {
+        if (now.of(row.id) == row.fingerprint)
+            return true;
+    }
+    return r.rows.isEmpty();
+}
+
+// Removes the rows that are still as the import wrote them.
+void removeOwnRows(CollectionStore &store, const ImportNote::Rows &r)
+{
+    Fingerprints now(store, r.table);
+    db::Statement remove(store.db(),
+                         QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(CollectionStore::qualified(r.table)));
+    for (const ImportNote::Row &row : r.rows) {
+        if (now.of(row.id) != row.fingerprint)
+            continue;
+        remove.bindInt(1, row.id);
+        remove.step();
+        remove.reset();
+    }
+}
+
+// A note of an earlier version: complete when every range holds as many rows
+// as the import added, else the ranges are emptied.
+bool rangesComplete(CollectionStore &store, const QList<ImportNote::Range> &ranges)
+{
+    for (const ImportNote::Range &r : ranges) {
+        db::Statement s(store.db(), QStringLiteral("SELECT count(*) FROM %1 WHERE rowid > ? AND rowid <= ?")
+                                        .arg(CollectionStore::qualified(r.table)));
+        s.bindInt(1, r.after);
+        s.bindInt(2, r.upTo);
+        s.step();
+        if (s.columnInt(0) != r.count)
+            return false;
+    }
+    return true;
+}
+
+void emptyRanges(CollectionStore &store, const QList<ImportNote::Range> &ranges)
+{
+    for (auto r = ranges.crbegin(); r != ranges.crend(); ++r) {
+        db::Statement s(
+            store.db(),
+            QStringLiteral("DELETE FROM %1 WHERE rowid > ? AND rowid <= ?").arg(CollectionStore::qualified(r->table)));
+        s.bindInt(1, r->after);
+        s.bindInt(2, r->upTo);
+        s.step();
+    }
+}
+
+} // namespace
+
+std::optional<quint64> rowFingerprint(CollectionStore &store, const QString &table, qint64 id)
+{
+    return Fingerprints(store, table).of(id);
+}
+
 bool settleImportNote(const QString &dataFolder)
 {
     const QString path = importNoteFile(dataFolder);
@@ -206,29 +404,24 @@ bool settleImportNote(const QString &dataFolder)
     store.db().exec(QStringLiteral("BEGIN IMMEDIATE"));
     bool complete = true;
     try {
-        for (const ImportNote::Rows &r : note.rows) {
-            db::Statement s(store.db(), QStringLiteral("SELECT count(*) FROM %1 WHERE rowid > ? AND rowid <= ?")
-                                            .arg(CollectionStore::qualified(r.table)));
-            s.bindInt(1, r.after);
-            s.bindInt(2, r.upTo);
-            s.step();
-            if (s.columnInt(0) != r.count)
-                complete = false;
-        }
+        // Each file is committed on its own: the import is complete when
+        // every file it wrote shows its changes.
+        for (const ImportNote::Rows &r : note.rows)
+            complete = complete && rowsArrived(store, r);
+        bool unitsArrived = note.units.isEmpty();
+        for (const ImportNote::UnitChange &u : note.units)
+            unitsArrived = unitsArrived || unitsAre(store, u.land, {u.after1, u.after2});
+        complete = complete && unitsArrived && rangesComplete(store, note.ranges);
         if (complete) {
             for (const ImportNote::UnitChange &u : note.units)
-                setUnits(store, u.land, u.after1, u.after2);
+                moveUnits(store, u.land, {u.before1, u.before2}, {u.after1, u.after2});
         } else {
             // Removed in the reverse order of the commit, coin records first.
-            for (auto r = note.rows.crbegin(); r != note.rows.crend(); ++r) {
-                db::Statement s(store.db(), QStringLiteral("DELETE FROM %1 WHERE rowid > ? AND rowid <= ?")
-                                                .arg(CollectionStore::qualified(r->table)));
-                s.bindInt(1, r->after);
-                s.bindInt(2, r->upTo);
-                s.step();
-            }
+            for (auto r = note.rows.crbegin(); r != note.rows.crend(); ++r)
+                removeOwnRows(store, *r);
+            emptyRanges(store, note.ranges);
             for (const ImportNote::UnitChange &u : note.units)
-                setUnits(store, u.land, u.before1, u.before2);
+                moveUnits(store, u.land, {u.after1, u.after2}, {u.before1, u.before2});
         }
         store.db().exec(QStringLiteral("COMMIT"));
     } catch (...) {

@@ -7,15 +7,19 @@
 // write-ahead-log mode, and then each file is committed on its own: a process
 // killed in the middle of the commit leaves some files with the import and
 // others without. So the import leaves a note beside the files before it
-// commits: for each table the range of row ids its new rows took and how many
-// there are, the units of countries it changed (before and after), and the
-// lines it adds to the import log. After the commit and the log it removes
-// the note. Whoever finds a note next (the next import, the program's start)
-// settles it: when every file holds all its new rows the import is completed
-// (units set, log lines added if missing), otherwise every new row is removed
-// and the units are put back. Settling is safe to repeat, so a kill during it
-// is settled by the next one. An exclusive lock on a file beside the tables
-// keeps two imports, or an import and a settling, from overlapping.
+// commits: for each table the row id of every row it adds with a fingerprint
+// of the row's values, the units of countries it changed (before and after),
+// and the lines it adds to the import log. After the commit and the log it
+// removes the note. Whoever finds a note next (the next import, the program's
+// start, a save in the window, a backup) settles it before writing: when
+// every file shows the import's rows the import is completed (units set, log
+// lines added if missing), otherwise the rows that are still the import's
+// own (same row id, same fingerprint) are removed and the units put back
+// where they are still the import's. A row another program saved in between,
+// even under a row id the import had used, differs in its fingerprint and
+// stays. Settling is safe to repeat, so a kill during it is settled by the
+// next one. An exclusive lock on the data folder keeps two imports, or an
+// import and a settling, from overlapping.
 
 #include "collection/transfer/collectionstore.h"
 
@@ -25,6 +29,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace orv::transfer {
@@ -46,10 +51,22 @@ private:
 // The note of an import that is about to commit.
 struct ImportNote
 {
+    struct Row
+    {
+        qint64 id = 0;
+        quint64 fingerprint = 0; // rowFingerprint of the row as the import wrote it
+    };
     struct Rows
     {
         QString table;
-        qint64 after = 0; // the new rows have ids in (after, upTo]
+        QList<Row> rows;
+    };
+    // A note written by an earlier version: the new rows have ids in
+    // (after, upTo]. Settled as that version settled it.
+    struct Range
+    {
+        QString table;
+        qint64 after = 0;
         qint64 upTo = 0;
         qint64 count = 0;
     };
@@ -59,6 +76,7 @@ struct ImportNote
         QString before1, before2, after1, after2;
     };
     QList<Rows> rows;
+    QList<Range> ranges;
     QList<UnitChange> units;
     QList<std::pair<QByteArray, QString>> logLines; // digest, file
 };
@@ -73,6 +91,9 @@ TableMarks tableMarks(CollectionStore &store);
 // The note for what was written since `before` (inside the same transaction).
 // Throws orv::Error when the new rows do not lie above the old ones.
 ImportNote importNote(CollectionStore &store, const TableMarks &before);
+// A digest of every value of row `id` of `table` as the store reads it now
+// (a picture by its length); nullopt when there is no such row.
+std::optional<quint64> rowFingerprint(CollectionStore &store, const QString &table, qint64 id);
 
 QString importNoteFile(const QString &dataFolder);
 // Written and flushed to the disk before the commit; removed after it.

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace orv::db {
@@ -203,6 +204,29 @@ public:
     using Hook = std::function<void(TableCursor &)>;
     void setAfterInsert(Hook hook) { m_afterInsert = std::move(hook); }
     void setAfterPost(Hook hook) { m_afterPost = std::move(hook); }
+    // Runs before every save and removal writes, for work that must come
+    // first (finishing what another program left half done). Its error ends
+    // the save; the edit stays.
+    void setBeforeWrite(std::function<void()> hook) { m_beforeWrite = std::move(hook); }
+
+    // A save of a row that another program changed or removed since this
+    // cursor read it. Fields are in field order; pictures are not compared
+    // and stay empty.
+    struct RowConflict
+    {
+        qint64 rowId = 0;
+        QVector<QVariant> read; // the row as this cursor read it
+        QVector<QVariant> mine; // as the edit left it
+        std::optional<QVector<QVariant>> theirs; // as stored now; nullopt: removed
+    };
+    enum class ConflictAnswer {
+        KeepMine, // the row as the edit left it is saved whole (stored again if removed)
+        TakeTheirs, // the edit is dropped and the stored row shown
+        Stop // nothing is saved; the edit stays
+    };
+    using ConflictResolver = std::function<ConflictAnswer(const TableCursor &, const RowConflict &)>;
+    // Without a resolver such a save fails with an error and the edit stays.
+    void setConflictResolver(ConflictResolver resolver) { m_resolveConflict = std::move(resolver); }
 
     // Bound controls register an updater that hands a pending change to the row.
     int addRecordUpdater(std::function<void()> updater);
@@ -253,6 +277,17 @@ private:
     void beginInsert(int pos);
     void assign(int fieldIndex, const QVariant &value);
     QVariant convertText(const FieldDef &def, const QString &text) const;
+    // The value a field of the edit buffer is stored as.
+    QVariant storedValue(int fieldIndex) const;
+    // Another program's saves into the file, by SQLite's data_version.
+    qint64 outsideVersion() const;
+    // The stored fields of row `rowId` as the row source reads them; nullopt
+    // when there is no such row.
+    std::optional<QVector<QVariant>> storedRow(qint64 rowId) const;
+    bool sameStoredFields(const QVector<QVariant> &a, const QVector<QVariant> &b) const;
+    // Writes the edit of the current row; false when the user took the other
+    // program's version instead (the edit is then gone).
+    bool writeEdit(const QStringList &cols, const QVariantList &values);
     QString masterValue() const;
 
     QString m_folder = QStringLiteral("Data");
@@ -279,6 +314,7 @@ private:
     QVector<QVariant> m_buffer; // current row, blobs as loaded
     QVector<bool> m_blobLoaded;
     QVector<QVariant> m_original; // current row as stored, while editing
+    qint64 m_readVersion = -1; // outsideVersion() when the current row was read
     QSet<int> m_assigned;
     quint64 m_assignments = 0; // every assignment to a field counts
     quint64 m_defaultAssignments = 0; // the count when the after-insert hook was done
@@ -296,6 +332,8 @@ private:
 
     Hook m_afterInsert;
     Hook m_afterPost;
+    std::function<void()> m_beforeWrite;
+    ConflictResolver m_resolveConflict;
     QHash<int, std::function<void()>> m_updaters;
     int m_nextUpdater = 1;
     bool m_updating = false;

@@ -223,17 +223,13 @@ void TableCursor::post()
     std::sort(written.begin(), written.end());
     for (int i : std::as_const(written)) {
         cols << quoteIdent(m_fields.at(i).name);
-        // Blank text is stored as the empty text, a blank number or picture as NULL.
-        const QVariant &v = m_buffer.at(i);
-        const FieldType type = m_fields.at(i).type;
-        if (type == FieldType::String || type == FieldType::Memo)
-            values << QVariant(variantText(v));
-        else
-            values << (isBlank(v) ? QVariant() : v);
+        values << storedValue(i);
     }
 
     qint64 rowId = currentRowId();
     try {
+        if (m_beforeWrite)
+            m_beforeWrite();
         m_conn->checkWritable();
         if (m_state == State::Insert) {
             const QString sql
@@ -246,20 +242,18 @@ void TableCursor::post()
                 stmt.bind(i + 1, values.at(i));
             stmt.step();
             rowId = sqlite3_last_insert_rowid(m_conn->handle());
-        } else if (!cols.isEmpty()) {
-            QStringList sets;
-            for (const QString &c : std::as_const(cols))
-                sets << c + QStringLiteral(" = ?");
-            Statement stmt(*m_conn, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
-                                        .arg(quoteIdent(m_table), sets.join(QStringLiteral(", "))));
-            int b = 1;
-            for (const QVariant &v : std::as_const(values))
-                stmt.bind(b++, v);
-            stmt.bindInt(b, rowId);
-            stmt.step();
+        } else if (!writeEdit(cols, values)) {
+            // The other program's version was taken: shown as it is stored.
+            const int pos = m_pos;
+            m_state = State::Browse;
+            m_assigned.clear();
+            m_original.clear();
+            reload(rowId, pos);
+            announceRows(true, false);
+            return;
+        } else if (m_assigned.contains(m_rowIdField) && !isBlank(m_buffer.at(m_rowIdField))) {
             // The integer key is the row id: a changed key moves the row.
-            if (m_assigned.contains(m_rowIdField) && !isBlank(m_buffer.at(m_rowIdField)))
-                rowId = m_buffer.at(m_rowIdField).toLongLong();
+            rowId = m_buffer.at(m_rowIdField).toLongLong();
         }
     } catch (const Error &) {
         throw;
@@ -276,6 +270,137 @@ void TableCursor::post()
     announceRows(true, false);
     if (m_afterPost)
         m_afterPost(*this);
+}
+
+QVariant TableCursor::storedValue(int index) const
+{
+    // Blank text is stored as the empty text, a blank number or picture as NULL.
+    const QVariant &v = m_buffer.at(index);
+    const FieldType type = m_fields.at(index).type;
+    if (type == FieldType::String || type == FieldType::Memo)
+        return QVariant(variantText(v));
+    return isBlank(v) ? QVariant() : v;
+}
+
+qint64 TableCursor::outsideVersion() const
+{
+    if (!m_conn)
+        return -1;
+    try {
+        Statement stmt(*m_conn, QStringLiteral("PRAGMA data_version"));
+        const qint64 version = stmt.step() ? stmt.columnInt(0) : -1;
+        stmt.reset();
+        return version;
+    } catch (const std::exception &) {
+        return -1; // unknown: the row is compared before a save
+    }
+}
+
+std::optional<QVector<QVariant>> TableCursor::storedRow(qint64 rowId) const
+{
+    Statement stmt(*m_conn, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                                .arg(m_selectColumns.join(QStringLiteral(", ")), quoteIdent(m_table)));
+    stmt.bindInt(1, rowId);
+    if (!stmt.step())
+        return std::nullopt;
+    QVector<QVariant> row(m_fields.size());
+    for (int c = 0; c < m_selectedFields.size(); ++c)
+        row[m_selectedFields.at(c)] = stmt.columnValue(c);
+    stmt.reset();
+    return row;
+}
+
+bool TableCursor::sameStoredFields(const QVector<QVariant> &a, const QVector<QVariant> &b) const
+{
+    for (int i : m_selectedFields) {
+        const QVariant &x = a.value(i);
+        const QVariant &y = b.value(i);
+        if (x.isNull() != y.isNull() || (!x.isNull() && (x.typeId() != y.typeId() || x != y)))
+            return false;
+    }
+    return true;
+}
+
+bool TableCursor::writeEdit(const QStringList &cols, const QVariantList &values)
+{
+    const qint64 rowId = currentRowId();
+    // What the row is expected to hold when it is written: as it was read,
+    // or, once the user chose to keep theirs, as the other program left it.
+    std::optional<QVector<QVariant>> expected = m_original;
+    bool whole = false;
+    for (;;) {
+        std::optional<QVector<QVariant>> stored;
+        {
+            // The comparison and the write in one transaction, so no other
+            // program's save comes in between.
+            const bool own = sqlite3_get_autocommit(m_conn->handle()) != 0;
+            std::optional<Transaction> transaction;
+            if (own)
+                transaction.emplace(*m_conn);
+            const bool changedElsewhere = whole || m_readVersion < 0 || outsideVersion() != m_readVersion;
+            stored = changedElsewhere ? storedRow(rowId) : expected;
+            const bool same
+                = stored.has_value() == expected.has_value() && (!stored || sameStoredFields(*stored, *expected));
+            if (same) {
+                QStringList writeCols = cols;
+                QVariantList writeValues = values;
+                if (whole) {
+                    // The row as the edit left it, every field (a picture
+                    // only where it was read or set).
+                    writeCols.clear();
+                    writeValues.clear();
+                    for (int i = 0; i < m_fields.size(); ++i) {
+                        if (m_fields.at(i).type == FieldType::Blob && !m_blobLoaded.value(i))
+                            continue;
+                        writeCols << quoteIdent(m_fields.at(i).name);
+                        writeValues << storedValue(i);
+                    }
+                }
+                if (!stored) {
+                    // Removed by the other program: stored again as it was.
+                    Statement stmt(*m_conn, QStringLiteral("INSERT INTO %1 (rowid, %2) VALUES (?%3)")
+                                                .arg(quoteIdent(m_table), writeCols.join(QStringLiteral(", ")),
+                                                     QStringLiteral(", ?").repeated(writeCols.size())));
+                    stmt.bindInt(1, rowId);
+                    for (int i = 0; i < writeValues.size(); ++i)
+                        stmt.bind(i + 2, writeValues.at(i));
+                    stmt.step();
+                } else if (!writeCols.isEmpty()) {
+                    QStringList sets;
+                    for (const QString &c : std::as_const(writeCols))
+                        sets << c + QStringLiteral(" = ?");
+                    Statement stmt(*m_conn, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                                                .arg(quoteIdent(m_table), sets.join(QStringLiteral(", "))));
+                    int b = 1;
+                    for (const QVariant &v : std::as_const(writeValues))
+                        stmt.bind(b++, v);
+                    stmt.bindInt(b, rowId);
+                    stmt.step();
+                }
+                if (transaction)
+                    transaction->commit();
+                return true;
+            }
+        }
+        if (!m_resolveConflict)
+            fail(stored ? QStringLiteral("The record was changed by another program after it was read; it was not "
+                                         "saved")
+                        : QStringLiteral("The record was deleted by another program after it was read; it was not "
+                                         "saved"));
+        RowConflict conflict;
+        conflict.rowId = rowId;
+        conflict.read = m_original;
+        conflict.mine = m_buffer;
+        conflict.theirs = stored;
+        for (int i = 0; i < m_fields.size(); ++i) {
+            if (m_fields.at(i).type == FieldType::Blob)
+                conflict.mine[i] = QVariant();
+        }
+        if (m_resolveConflict(*this, conflict) == ConflictAnswer::TakeTheirs)
+            return false;
+        expected = stored;
+        whole = true;
+    }
 }
 
 void TableCursor::cancel()
@@ -321,6 +446,8 @@ void TableCursor::remove()
     detailsCheckBrowse();
     const qint64 id = currentRowId();
     try {
+        if (m_beforeWrite)
+            m_beforeWrite();
         m_conn->checkWritable();
         Statement stmt(*m_conn, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoteIdent(m_table)));
         stmt.bindInt(1, id);
