@@ -11,6 +11,7 @@
 #include "collection/transfer/exporter.h"
 #include "collection/transfer/importer.h"
 #include "collection/transfer/snapshot.h"
+#include "collection/transfer/sourcefile.h"
 #include "platform/base/error.h"
 #include "platform/db/danishcollation.h"
 #include "tests/opennumismatfixture.h"
@@ -30,6 +31,7 @@
 #include <csignal>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace orv::transfer;
@@ -142,6 +144,58 @@ const QByteArray kCoinHeader = "Regnr,Land,Aarstal,Regent,Legering,Jubilaeum,Ant
                                "Version,Motiv,Notater1\r\n";
 const QByteArray kGoodCoin = "1,Danmark,1875,Christian IX,Sølv,Nej,1,1,,1,,,\r\n";
 
+// SHA-256 of every file in a folder, by name: a file that came, went or
+// changed shows.
+QMap<QString, QByteArray> fileDigests(const QString &folder)
+{
+    QMap<QString, QByteArray> digests;
+    for (const QFileInfo &info : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        QFile f(info.filePath());
+        if (f.open(QIODevice::ReadOnly))
+            digests.insert(info.fileName(), QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex());
+        else
+            digests.insert(info.fileName(), "unreadable");
+    }
+    return digests;
+}
+
+// SQL run on an SQLite file as another program runs it: through SQLite's
+// own connection, closed at the end. With `keepLog` the close leaves the
+// write-ahead log as it is, as a program that stopped without closing does.
+bool runAsAnotherProgram(const QString &file, const QString &sql, bool keepLog = false)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+        != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return false;
+    }
+    if (keepLog)
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        qWarning("%s", sqlite3_errmsg(db));
+    sqlite3_close_v2(db);
+    return rc == SQLITE_OK;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The years of a collection's coins, in the order of their numbers.
+QList<qint64> coinYears(const QString &folder)
+{
+    QList<qint64> years;
+    db::Connection db(QDir(folder).filePath(QStringLiteral("MontReg.DB")), db::Connection::Access::ReadOnly);
+    db::Statement s(db, QStringLiteral("SELECT Aarstal FROM MontReg ORDER BY Regnr"));
+    while (s.step())
+        years << s.columnInt(0);
+    return years;
+}
+
 } // namespace
 
 class TestTransfer : public QObject
@@ -194,6 +248,64 @@ private:
             {5,    "4 Skilling", 4,    "Skilling", "Danmark", 1800, "Christian VII", "Sølv", 1,   "Superb", null,
              null, null,         null, null,       null,      null, "owned",         null,   null});
         return file;
+    }
+
+    // An OpenNumismat collection another program left unfinished, alone in
+    // a folder of its own. "log": in write-ahead-log mode, the coin of 1875 in
+    // the file and the coin of 1924 only in its log (-wal, with its index
+    // -shm); "log without index": the same without the -shm; "hot journal":
+    // the coin of 1875 saved, then a save that deleted it and added photos
+    // stopped half written, the file holding part of it and its journal the
+    // pages as they were before.
+    QString makeUnfinishedOpenNumismat(const QString &kind)
+    {
+        const QString folder = path(QStringLiteral("unfinished%1").arg(++m_serial));
+        if (!QDir().mkpath(folder))
+            return {};
+        const QString file = QDir(folder).filePath(QStringLiteral("samling.db"));
+        const QString tables = QString::fromLatin1(kCoinsTable) + QString::fromLatin1(kOtherTables);
+        if (kind.startsWith(QLatin1String("log"))) {
+            if (!runAsAnotherProgram(file,
+                                     QStringLiteral("PRAGMA journal_mode=WAL;") + tables + openNumismatCoin(1, 1875)
+                                         + QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);"),
+                                     true)
+                || !runAsAnotherProgram(file, openNumismatCoin(2, 1924), true)
+                || QFileInfo(file + QStringLiteral("-wal")).size() == 0)
+                return {};
+            if (kind == QLatin1String("log without index") && !QFile::remove(file + QStringLiteral("-shm")))
+                return {};
+            return file;
+        }
+        // The save is stopped by copying the file and its journal while it
+        // runs, with too little room in memory to hold it there.
+        const QString work = path(QStringLiteral("unfinished-work%1.db").arg(m_serial));
+        if (!runAsAnotherProgram(work, tables + openNumismatCoin(1, 1875)))
+            return {};
+        const QByteArray saved = fileBytes(work);
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(work).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        const bool written = sqlite3_exec(db,
+                                          "PRAGMA cache_size=10; BEGIN; DELETE FROM coins; "
+                                          "INSERT INTO photos (image) VALUES (zeroblob(200000)), (zeroblob(200000)), "
+                                          "(zeroblob(200000));",
+                                          nullptr, nullptr, nullptr)
+                                 == SQLITE_OK
+                             && QFile::copy(work, file)
+                             && QFile::copy(work + QStringLiteral("-journal"), file + QStringLiteral("-journal"));
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db);
+        // Unless the file holds part of the save, there is nothing to roll back.
+        if (!written || fileBytes(file) == saved || QFileInfo(file + QStringLiteral("-journal")).size() == 0)
+            return {};
+        return file;
+    }
+
+    static QString openNumismatCoin(int id, int year)
+    {
+        return QStringLiteral("INSERT INTO coins (id, title, value, unit, country, year) VALUES (%1, 'Mønt', 1, "
+                              "'Krone', 'Danmark', %2);")
+            .arg(id)
+            .arg(year);
     }
 
 private slots:
@@ -432,6 +544,12 @@ private slots:
         QTest::newRow("apostrophe, word") << "'abc" << QByteArray("'abc");
         QTest::newRow("= inside") << "a=b" << QByteArray("a=b");
         QTest::newRow("blank then =") << " =1" << QByteArray("\" =1\"");
+        QTest::newRow("tab, =") << "\t=1+2" << QByteArray("\"'\t=1+2\"");
+        QTest::newRow("carriage return, =") << "\r=1" << QByteArray("\"'\r=1\"");
+        QTest::newRow("tab, word") << "\tabc" << QByteArray("\"'\tabc\"");
+        QTest::newRow("apostrophe, tab") << "'\t=1" << QByteArray("\"''\t=1\"");
+        QTest::newRow("line feed, =") << "\n=1" << QByteArray("\"\n=1\"");
+        QTest::newRow("tab inside") << "a\t=1" << QByteArray("a\t=1");
     }
     void formulaTextsAreGuardedAndComeBack()
     {
@@ -461,6 +579,127 @@ private slots:
         const QString copy = freshCollection();
         importFiles(copy, {out});
         QCOMPARE(dump(copy), dump(data));
+    }
+
+    // Bytes another program stored in a field of text or numbers: bytes of a
+    // text the field takes are written as that text and come back as it (a
+    // number as a number, a formula guarded); any other bytes stop the
+    // export, naming the record and the field, and nothing is written.
+    void bytesInAFieldOfTextOrNumbers_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QVariant>("back"); // after the round trip; none when refused
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("year as digits") << "MontReg"
+                                        << "Aarstal" << QByteArray("1875") << QVariant(qint64(1875)) << QString();
+        QTest::newRow("motif") << "MontReg"
+                               << "Motiv" << QByteArray("Kongens portræt")
+                               << QVariant(QStringLiteral("Kongens portræt")) << QString();
+        QTest::newRow("formula") << "MontReg"
+                                 << "Motiv" << QByteArray("=1+2") << QVariant(QStringLiteral("=1+2")) << QString();
+        QTest::newRow("unit of a country")
+            << "MontLand"
+            << "Enhed1" << QByteArray("Øre") << QVariant(QStringLiteral("Øre")) << QString();
+        QTest::newRow("year NUL") << "MontReg"
+                                  << "Aarstal" << QByteArray("\0", 1) << QVariant()
+                                  << "Regnr 1: the field Aarstal holds the bytes 00, which are no text";
+        QTest::newRow("year outside")
+            << "MontReg"
+            << "Aarstal" << QByteArray("99999") << QVariant()
+            << "Regnr 1: the field Aarstal holds the bytes of \"99999\", outside -3000 … 3000";
+        QTest::newRow("motif not UTF-8")
+            << "MontReg"
+            << "Motiv" << QByteArray("\xff\xfeM\xf8nt") << QVariant()
+            << "Regnr 1: the field Motiv holds the bytes ff fe 4d f8 6e 74, which are no text";
+        QTest::newRow("remarks with a control character")
+            << "MontReg"
+            << "Notater1"
+            << QByteArray("K\x01"
+                          "bt")
+            << QVariant() << "Regnr 1: the field Notater1 holds the bytes 4b 01 62 74, which are no text";
+        QTest::newRow("unit NUL") << "MontLand"
+                                  << "Enhed1" << QByteArray(20, '\0') << QVariant()
+                                  << "Land Danmark: the field Enhed1 holds the bytes 00 00 00 00 00 00 00 00 00 00 00 "
+                                     "00 00 00 00 00 …, which are no text";
+    }
+    void bytesInAFieldOfTextOrNumbers()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, field);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QVariant, back);
+        QFETCH(QString, refusal);
+        const QString data = freshCollection();
+        const QString file = QDir(data).filePath(table + QStringLiteral(".DB"));
+        {
+            db::Connection land(QDir(data).filePath(QStringLiteral("MontLand.DB")), db::Connection::Access::ReadWrite);
+            run(land, QStringLiteral("INSERT INTO MontLand (Land, Enhed1) VALUES ('Danmark', 'Krone')"));
+            db::Connection reg(QDir(data).filePath(QStringLiteral("MontReg.DB")), db::Connection::Access::ReadWrite);
+            run(reg, QStringLiteral("INSERT INTO MontReg (Regnr, Land, Aarstal, Jubilaeum) VALUES (1, 'Danmark', 1900, "
+                                    "'Nej')"));
+            db::Connection other(file, db::Connection::Access::ReadWrite);
+            run(other, QStringLiteral("UPDATE %1 SET %2 = ?").arg(table, field), {bytes});
+        }
+        QCOMPARE(
+            column(data, table + QStringLiteral(".DB"), QStringLiteral("SELECT typeof(%1) FROM %2").arg(field, table)),
+            QStringList{QStringLiteral("blob")});
+
+        const QString out = path(QStringLiteral("BytesExport%1").arg(m_serial));
+        if (!refusal.isEmpty()) {
+            try {
+                exportCollection(data, out);
+                QFAIL("bytes that do not import were exported");
+            } catch (const orv::Error &e) {
+                QVERIFY2(e.message().contains(refusal) && e.message().endsWith(QLatin1String("nothing was written")),
+                         qPrintable(e.message()));
+            }
+            QVERIFY(!QFileInfo::exists(out));
+            QCOMPARE(QDir(QFileInfo(out).path())
+                         .entryList({QFileInfo(out).fileName() + QLatin1Char('*'),
+                                     QLatin1Char('.') + QFileInfo(out).fileName() + '*'},
+                                    QDir::AllEntries | QDir::Hidden),
+                     QStringList());
+            return;
+        }
+        exportCollection(data, out);
+        const QString copy = freshCollection();
+        const ImportReport report = importFiles(copy, {out});
+        QVERIFY2(report.notes.isEmpty(), qPrintable(report.noteTexts().join('\n')));
+        db::Connection imported(QDir(copy).filePath(table + QStringLiteral(".DB")), db::Connection::Access::ReadOnly);
+        db::Statement value(imported, QStringLiteral("SELECT %1 FROM %2").arg(field, table));
+        QVERIFY(value.step());
+        QCOMPARE(value.columnValue(0), back);
+    }
+
+    // The overview's coins are written as the export writes them: bytes of
+    // a text as the text, other bytes refused naming the line and the field.
+    void overviewRowsWithBytes()
+    {
+        const QString good = path(QStringLiteral("overview%1.csv").arg(++m_serial));
+        {
+            CsvFileWriter writer(good);
+            writer.writeHeader({QStringLiteral("Land"), QStringLiteral("Motiv")});
+            writer.writeRow({QStringLiteral("Danmark"), QByteArray("=Krone")});
+            writer.commit();
+        }
+        QCOMPARE(fileBytes(good), QByteArray("\xEF\xBB\xBFLand,Motiv\r\nDanmark,\"'=Krone\"\r\n"));
+
+        const QString bad = path(QStringLiteral("overview%1.csv").arg(++m_serial));
+        try {
+            CsvFileWriter writer(bad);
+            writer.writeHeader({QStringLiteral("Land"), QStringLiteral("Motiv")});
+            writer.writeRow({QStringLiteral("Danmark"), QStringLiteral("Krone")});
+            writer.writeRow({QStringLiteral("Danmark"), QByteArray("Kr\0ne", 5)});
+            writer.commit();
+            QFAIL("bytes that are no text were written");
+        } catch (const orv::Error &e) {
+            QVERIFY2(e.message().contains(QStringLiteral(", line 3: the field Motiv holds the bytes 4b 72 00 6e 65, "
+                                                         "which are no text")),
+                     qPrintable(e.message()));
+        }
+        QVERIFY(!QFileInfo::exists(bad));
     }
 
     // What the collection holds, its export gives back: texts of four-byte
@@ -766,6 +1005,126 @@ private slots:
                      qPrintable(e.message()));
         }
         QCOMPARE(dump(other), before);
+    }
+
+    // A file another program left unfinished is read as that program would
+    // read it next (the coins in its log, the save in its journal undone)
+    // and never written: it and its log, index or journal keep every byte
+    // through a cancelled import, an import, and one refused as imported
+    // before.
+    void unfinishedOpenNumismatFilesAreReadAndNeverWritten_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QList<qint64>>("years");
+        QTest::newRow("log") << "log" << QList<qint64>{1875, 1924};
+        QTest::newRow("log without index") << "log without index" << QList<qint64>{1875, 1924};
+        QTest::newRow("hot journal") << "hot journal" << QList<qint64>{1875};
+    }
+    void unfinishedOpenNumismatFilesAreReadAndNeverWritten()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QList<qint64>, years);
+        const QString source = makeUnfinishedOpenNumismat(kind);
+        QVERIFY(!source.isEmpty());
+        const QString folder = QFileInfo(source).path();
+        const QMap<QString, QByteArray> before = fileDigests(folder);
+        QVERIFY2(before.size() >= 2, qPrintable(before.keys().join(' ')));
+
+        const QString data = freshCollection();
+        const QString empty = dump(data);
+        QVERIFY_THROWS_EXCEPTION(Cancelled, importFiles(data, {source}, {}, [](qint64, qint64) { return false; }));
+        QCOMPARE(fileDigests(folder), before);
+        QCOMPARE(dump(data), empty);
+
+        const ImportReport report = importFiles(data, {source});
+        QCOMPARE(report.coins, years.size());
+        QCOMPARE(coinYears(data), years);
+        QCOMPARE(fileDigests(folder), before);
+
+        QVERIFY_THROWS_EXCEPTION(AlreadyImported, importFiles(data, {source}));
+        QCOMPARE(fileDigests(folder), before);
+        QCOMPARE(coinYears(data), years);
+    }
+
+    // What refuses a second import covers the log: a coin saved into the log
+    // since, the file itself unchanged, comes in with the rest.
+    void aCoinSavedIntoTheLogSinceIsNoSecondImport()
+    {
+        const QString source = makeUnfinishedOpenNumismat(QStringLiteral("log"));
+        QVERIFY(!source.isEmpty());
+        const QString data = freshCollection();
+        QCOMPARE(importFiles(data, {source}).coins, 2);
+        const QByteArray file = fileBytes(source);
+        QVERIFY(runAsAnotherProgram(source, openNumismatCoin(3, 1950), true));
+        QCOMPARE(fileBytes(source), file);
+        QCOMPARE(importFiles(data, {source}).coins, 3);
+        QCOMPARE(coinYears(data), (QList<qint64>{1875, 1924, 1875, 1924, 1950}));
+    }
+
+    // A file another program saves into while it is copied is refused, and
+    // the copy goes with the refusal as it goes after an import.
+    void aFileSavedIntoWhileCopiedIsRefused()
+    {
+        const QString source = makeUnfinishedOpenNumismat(QStringLiteral("log"));
+        QVERIFY(!source.isEmpty());
+        const QString temporary = path(QStringLiteral("temporary%1").arg(m_serial));
+        QVERIFY(QDir().mkpath(temporary));
+        const QByteArray oldTemporary = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temporary));
+        int saves = 0;
+        int nextCoin = 3;
+        setAfterCollectionCopied([&](const QString &copied) {
+            if (copied == source && saves == 0)
+                saves += runAsAnotherProgram(source, openNumismatCoin(nextCoin++, 1950), true) ? 1 : 100;
+        });
+        QString refusal;
+        try {
+            CollectionCopy copy(source);
+        } catch (const orv::Error &e) {
+            refusal = e.message();
+        }
+        QCOMPARE(saves, 1);
+        QVERIFY2(refusal.contains(QStringLiteral("samling.db changed while it was imported")), qPrintable(refusal));
+        QCOMPARE(QDir(temporary).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), QStringList());
+
+        // Saved into again while the import copies it: nothing comes in.
+        saves = 0;
+        const QString data = freshCollection();
+        const QString before = dump(data);
+        try {
+            importFiles(data, {source});
+            QFAIL("a file saved into while copied was imported");
+        } catch (const orv::Error &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("samling.db changed while it was imported"))
+                         && e.message().endsWith(QStringLiteral("nothing was imported")),
+                     qPrintable(e.message()));
+        }
+        setAfterCollectionCopied({});
+        QCOMPARE(dump(data), before);
+        QVERIFY(!QFileInfo::exists(importLogFile(data)));
+        QCOMPARE(importFiles(data, {source}).coins, 4);
+        QCOMPARE(QDir(temporary).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), QStringList());
+        qputenv("TMPDIR", oldTemporary);
+    }
+
+    // The log or journal beside a collection is read as the collection is:
+    // one that is no ordinary file is refused at once, never waited on.
+    void aLogThatIsNoOrdinaryFileIsRefused()
+    {
+        const QString source = makeUnfinishedOpenNumismat(QStringLiteral("log"));
+        QVERIFY(!source.isEmpty());
+        const QString log = source + QStringLiteral("-wal");
+        QVERIFY(QFile::remove(log));
+        QCOMPARE(::mkfifo(QFile::encodeName(log).constData(), 0600), 0);
+        const QString data = freshCollection();
+        try {
+            importFiles(data, {source});
+            QFAIL("a named pipe for a log was read");
+        } catch (const orv::Error &e) {
+            QVERIFY2(e.message().contains(QDir::toNativeSeparators(log) + QStringLiteral(" is not an ordinary file")),
+                     qPrintable(e.message()));
+        }
+        QVERIFY(QFileInfo(log).exists() && !QFileInfo(log).isFile());
     }
 
     void cancelLeavesTheCollectionUnchanged()

@@ -85,8 +85,10 @@ bool needsFormulaGuard(QStringView text)
         ++i;
     if (i == text.size())
         return false;
+    // A tab or a carriage return in front is dropped by some spreadsheets
+    // before they look for a formula.
     const char16_t u = text.at(i).unicode();
-    return u == u'=' || u == u'+' || u == u'-' || u == u'@';
+    return u == u'=' || u == u'+' || u == u'-' || u == u'@' || u == u'\t' || u == u'\r';
 }
 
 QString formulaGuarded(QStringView text)

@@ -76,10 +76,11 @@ private:
 };
 
 // A text a spreadsheet would take for a formula — one that begins with =, +,
-// - or @, after any number of apostrophes — gets one more apostrophe in
-// front; formulaUnguarded removes exactly that one. Every other text stays as
-// it is, so unguarding a guarded text gives it back whatever it was: "=1+1"
-// is written "'=1+1", and a text "'=1+1" is written "''=1+1".
+// -, @, a tab or a carriage return, after any number of apostrophes — gets
+// one more apostrophe in front; formulaUnguarded removes exactly that one.
+// Every other text stays as it is, so unguarding a guarded text gives it
+// back whatever it was: "=1+1" is written "'=1+1", and a text "'=1+1" is
+// written "''=1+1".
 bool needsFormulaGuard(QStringView text);
 QString formulaGuarded(QStringView text);
 QString formulaUnguarded(const QString &text);

@@ -10,15 +10,81 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <optional>
 
 namespace orv::transfer {
 
 namespace {
 
 const QString kCancelled = QStringLiteral("The export was cancelled; nothing was written");
+
+// The text that bytes spell: UTF-8 without a control character that no field
+// takes; nothing for any other bytes.
+std::optional<QString> textOfBytes(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = decoder(bytes);
+    if (decoder.hasError() || collection::controlCharacter(text) >= 0)
+        return std::nullopt;
+    return text;
+}
+
+QString inQuotes(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// Bytes as a reader sees them: the first sixteen in hex.
+QString shownBytes(const QByteArray &bytes)
+{
+    QString shown = QString::fromLatin1(bytes.first(std::min<qsizetype>(bytes.size(), 16)).toHex(' '));
+    if (bytes.size() > 16)
+        shown += QStringLiteral(" …");
+    return shown.isEmpty() ? QStringLiteral("(none)") : shown;
+}
+
+[[noreturn]] void refuseBytes(const QString &where, const QString &field, const QString &what)
+{
+    throw Error(QStringLiteral("%1: the field %2 holds %3; another program stored that there: write the field anew "
+                               "and export again")
+                    .arg(where, field, what));
+}
+
+// Bytes another program stored in a field of text or numbers, written as the
+// text they spell when the import takes that text back into the field. Other
+// bytes would make an export that does not import: they throw an Error naming
+// the record and the field.
+void writeBytes(CsvWriter &writer, const QByteArray &bytes, const QString &table, const QString &field, bool integer,
+                const std::function<QString()> &record)
+{
+    const std::optional<QString> text = textOfBytes(bytes);
+    if (!text)
+        refuseBytes(record(), field, QStringLiteral("the bytes %1, which are no text").arg(shownBytes(bytes)));
+    if (integer) {
+        bool whole = false;
+        const qint64 n = text->trimmed().toLongLong(&whole);
+        const collection::IntegerRange range = collection::integerRange(table, field);
+        if (whole && (n < range.minimum || n > range.maximum))
+            refuseBytes(record(), field,
+                        QStringLiteral("the bytes of %1, outside %2 … %3")
+                            .arg(inQuotes(*text))
+                            .arg(range.minimum)
+                            .arg(range.maximum));
+        if (whole) {
+            writer.addField(QString::number(n));
+            return;
+        }
+    }
+    // A text where a number belongs goes to the coin's remarks on the way
+    // back, as any text there does. A field of text holds no more bytes than
+    // its width, and the text they spell is no longer.
+    writer.addTextField(*text);
+}
 
 } // namespace
 
@@ -46,18 +112,33 @@ CsvFileWriter::~CsvFileWriter()
 
 void CsvFileWriter::writeHeader(const QStringList &fields)
 {
+    m_fields = fields;
     m_writer->writeRecord(fields);
+    ++m_lines;
 }
 
 void CsvFileWriter::writeRow(const QVariantList &values)
 {
-    for (const QVariant &v : values) {
-        if (v.isNull())
+    ++m_lines;
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant &v = values.at(i);
+        if (v.isNull()) {
             m_writer->addField(QStringView());
-        else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+        } else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) {
             m_writer->addField(QString::number(v.toLongLong()));
-        else
+        } else if (v.typeId() == QMetaType::QByteArray) {
+            // Bytes in a field of text or numbers come from another program:
+            // written as the text they spell, or not at all.
+            const QByteArray bytes = v.toByteArray();
+            const std::optional<QString> text = textOfBytes(bytes);
+            if (!text)
+                refuseBytes(QStringLiteral("%1, line %2").arg(QDir::toNativeSeparators(m_path)).arg(m_lines),
+                            m_fields.value(i, QString::number(i + 1)),
+                            QStringLiteral("the bytes %1, which are no text").arg(shownBytes(bytes)));
+            m_writer->addTextField(*text);
+        } else {
             m_writer->addTextField(v.toString());
+        }
     }
     try {
         m_writer->endRecord();
@@ -118,10 +199,26 @@ ExportReport exportCollection(const QString &dataFolder, const QString &destFold
             integer << store.isInteger(table, f);
         }
         // Rows in the table's own order: by key.
-        const QString order = collection::tableDefinition(table)->key.join(QStringLiteral(", "));
+        const collection::TableDefinition *definition = collection::tableDefinition(table);
+        const QString order = definition->key.join(QStringLiteral(", "));
         db::Statement rows(store.db(),
                            QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
                                .arg(columns.join(QStringLiteral(", ")), CollectionStore::qualified(table), order));
+        // A record is named by its key in a refusal.
+        QList<int> keyColumns;
+        for (const QString &k : definition->key)
+            keyColumns << int(fields.indexOf(k));
+        const auto record = [&] {
+            QStringList parts;
+            for (const int k : std::as_const(keyColumns)) {
+                if (k < 0)
+                    continue;
+                const std::optional<QString> text
+                    = rows.columnIsBlob(k) ? textOfBytes(rows.columnBlob(k)) : rows.columnText(k);
+                parts << fields.at(k) + QLatin1Char(' ') + (text ? *text : shownBytes(rows.columnBlob(k)));
+            }
+            return parts.join(QStringLiteral(", "));
+        };
         const QString path = QDir(work.path()).filePath(files.at(t));
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly))
@@ -135,6 +232,8 @@ ExportReport exportCollection(const QString &dataFolder, const QString &destFold
                 for (int c = 0; c < fields.size(); ++c) {
                     if (rows.columnIsNull(c))
                         writer.addField(QStringView());
+                    else if (rows.columnIsBlob(c))
+                        writeBytes(writer, rows.columnBlob(c), table, fields.at(c), integer.at(c), record);
                     else if (integer.at(c) && rows.columnIsInteger(c))
                         writer.addField(QString::number(rows.columnInt(c)));
                     else

@@ -34,6 +34,10 @@ QStringList exportFileNames();
 // Writes the CSV files of the collection in `dataFolder` into the new folder
 // `destFolder`, from one consistent reading of the tables. Refuses a folder
 // that exists. On any failure (a full disk, a cancel) nothing is left behind.
+// Bytes that another program stored in a field of text or numbers are
+// written as the text they spell when the import takes that text back into
+// the field; other bytes stop the export with an orv::Error naming the
+// record and the field.
 ExportReport exportCollection(const QString &dataFolder, const QString &destFolder, const Progress &progress = {});
 
 // One CSV file written in full or not at all: the rows go to a temporary file
@@ -46,11 +50,16 @@ public:
     ~CsvFileWriter();
     void writeHeader(const QStringList &fields);
     // Values as text; integers as their digits, blanks (null) as empty.
+    // Bytes (another program's, in a field of text) are written as the text
+    // they spell; bytes that are no text throw orv::Error naming the line and
+    // the field.
     void writeRow(const QVariantList &values);
     void commit();
 
 private:
     QString m_path;
+    QStringList m_fields;
+    qint64 m_lines = 0;
     std::unique_ptr<QSaveFile> m_file;
     std::unique_ptr<CsvWriter> m_writer;
 };

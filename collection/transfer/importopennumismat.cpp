@@ -1,6 +1,7 @@
 #include "collection/transfer/importsupport.h"
 
 #include "collection/schema.h"
+#include "collection/transfer/sourcefile.h"
 #include "platform/picture/storedpicture.h"
 
 #include <QDir>
@@ -225,6 +226,18 @@ std::optional<db::Statement> photoStatement(db::Connection &source)
             photo.emplace(source, QStringLiteral("SELECT image FROM photos WHERE id = ?"));
     }
     return photo;
+}
+
+// The copy opened; a refusal names the file the user gave.
+db::Connection openCopy(const CollectionCopy &copy, const QString &path)
+{
+    try {
+        return db::Connection(copy.path(), db::Connection::Access::ReadOnly);
+    } catch (const Error &e) {
+        QString message = e.message();
+        message.replace(QDir::toNativeSeparators(copy.path()), QDir::toNativeSeparators(path));
+        throw Error(message);
+    }
 }
 
 // What the import of one file knows before its first coin.
@@ -520,7 +533,10 @@ private:
 void importOpenNumismat(const QString &path, CollectionStore &store, Lists &lists, ImportReport &report,
                         const Progress &progress)
 {
-    db::Connection source(path, db::Connection::Access::ReadOnly);
+    // SQLite reads a copy: the file to import is never written, not even to
+    // roll back a save left unfinished in its journal or to fold its log in.
+    const CollectionCopy copy(path);
+    db::Connection source = openCopy(copy, path);
     SourceFile file;
     file.fileName = QFileInfo(path).fileName();
     file.selection = selection(checkedColumns(source, QDir::toNativeSeparators(path)));
