@@ -31,6 +31,20 @@ QString nativeError(sqlite3 *db)
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
 }
 
+// A statement that writes a row of a table with triggers (the coin table's
+// counts) inside a longer transaction keeps a journal of its own, so that it
+// can be undone alone. By default SQLite writes that journal to a temporary
+// file once it passes 64 KiB, and a row of coins with its counts passes it:
+// an import of 100,000 coins wrote the file three million times. Held in
+// memory, the journal grows in pieces of 1 KiB and is gone with the
+// statement. (Raising SQLite's spill size instead makes every such journal
+// allocate a piece of that size.) Temporary tables and indexes stay in memory
+// too; the connections that only read keep SQLite's default.
+void keepTemporaryFilesInMemory(sqlite3 *db)
+{
+    sqlite3_exec(db, "PRAGMA temp_store=MEMORY;", nullptr, nullptr, nullptr);
+}
+
 void configure(sqlite3 *db)
 {
     registerDanishCollation(db);
@@ -42,6 +56,7 @@ void configure(sqlite3 *db)
     // the log cannot be made (a read-only file or folder) the file keeps its
     // rollback journal, synced in full as well.
     sqlite3_exec(db, "PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+    keepTemporaryFilesInMemory(db);
 }
 
 // Whether the file is in write-ahead-log mode now (left so by a program that
@@ -271,10 +286,12 @@ sqlite3 *Connection::openUnshared(const QString &path, Access access)
             throw Error(QStringLiteral("%1 is not an SQLite database file, or it is damaged").arg(shown));
         throw Error(QStringLiteral("Cannot read %1: %2").arg(shown, message));
     }
-    if (access != Access::ReadOnly)
+    if (access != Access::ReadOnly) {
         sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-    else
+        keepTemporaryFilesInMemory(db);
+    } else {
         sqlite3_exec(db, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
+    }
     return db;
 }
 
