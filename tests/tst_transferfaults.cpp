@@ -681,6 +681,58 @@ private slots:
             QFAIL(qPrintable(e.message()));
         }
     }
+    // Numbers are given in the range the field holds: an import that would
+    // number a coin beyond it stops with a clear message and imports
+    // nothing, also after a collection took the highest number from a file.
+    void numberingStopsAtTheEndOfTheRange()
+    {
+        const QString data = makeCollection(QStringLiteral("range"));
+        const qint64 highest = collection::integerRange(QStringLiteral("MontReg"), QStringLiteral("Regnr")).maximum;
+        {
+            db::Connection coins(QDir(data).filePath(QStringLiteral("MontReg.DB")), db::Connection::Access::ReadWrite);
+            run(coins, QStringLiteral("INSERT INTO MontReg (Regnr, Land, Aarstal) VALUES (?, 'Danmark', 2000)"),
+                {highest});
+        }
+        const QString before = dump(data);
+        const QString source = makeExport(QStringLiteral("range-export"), 3);
+        try {
+            importFiles(data, {source});
+            QFAIL("coins were numbered beyond the range");
+        } catch (const Error &e) {
+            QVERIFY2(e.message().contains(QString::number(highest))
+                         && e.message().endsWith(QLatin1String("; nothing was imported")),
+                     qPrintable(e.message()));
+        }
+        QCOMPARE(dump(data), before);
+        QVERIFY(!QFileInfo::exists(importNoteFile(data)));
+    }
+
+    void importSummaryCountsInSingularAndPlural_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("one") << 1
+                             << "Imported 1 coin record (number 7), 1 picture, 1 new country, 1 new regent, 1 new "
+                                "alloy; 1 value did not fit as it was";
+        QTest::newRow("two") << 2
+                             << "Imported 2 coin records (numbers 7 to 8), 2 pictures, 2 new countries, 2 new "
+                                "regents, 2 new alloys; 2 values did not fit as they were";
+        QTest::newRow("none") << 0
+                              << "Imported 0 coin records, 0 pictures, 0 new countries, 0 new regents, 0 new alloys";
+    }
+    void importSummaryCountsInSingularAndPlural()
+    {
+        QFETCH(int, n);
+        QFETCH(QString, expected);
+        ImportReport report;
+        report.coins = report.pictures = report.countries = report.regents = report.alloys = n;
+        report.firstRegnr = 7;
+        report.lastRegnr = 6 + n;
+        for (int i = 0; i < n; ++i)
+            report.notes << ImportRemark{};
+        QCOMPARE(report.summary(), expected);
+    }
+
     // A backup never copies an import half committed: one that was cut off
     // between the files is settled before the reading starts, and while one
     // is running the backup is refused rather than copied half.

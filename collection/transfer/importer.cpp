@@ -169,15 +169,21 @@ QStringList ImportReport::noteTexts() const
 
 QString ImportReport::summary() const
 {
-    QString text = QStringLiteral("Imported %1 coin records").arg(coins);
-    if (coins > 0)
+    // "1 new country", "2 new countries".
+    auto counted = [](qint64 n, const char *one, const char *many) {
+        return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+    };
+    QString text = QStringLiteral("Imported ") + counted(coins, "coin record", "coin records");
+    if (coins == 1)
+        text += QStringLiteral(" (number %1)").arg(firstRegnr);
+    else if (coins > 1)
         text += QStringLiteral(" (numbers %1 to %2)").arg(firstRegnr).arg(lastRegnr);
-    text += QStringLiteral(", %1 pictures, %2 new countries, %3 new regents, %4 new alloys")
-                .arg(pictures)
-                .arg(countries)
-                .arg(regents)
-                .arg(alloys);
-    if (!notes.isEmpty())
+    text += QStringLiteral(", %1, %2, %3, %4")
+                .arg(counted(pictures, "picture", "pictures"), counted(countries, "new country", "new countries"),
+                     counted(regents, "new regent", "new regents"), counted(alloys, "new alloy", "new alloys"));
+    if (notes.size() == 1)
+        text += QStringLiteral("; 1 value did not fit as it was");
+    else if (!notes.isEmpty())
         text += QStringLiteral("; %1 values did not fit as they were").arg(notes.size());
     return text;
 }

@@ -4,6 +4,7 @@
 // log, the inserts and the lists the imported coins fill. Inside the transfer
 // library only.
 
+#include "collection/schema.h"
 #include "collection/transfer/collectionstore.h"
 #include "collection/transfer/importer.h"
 #include "collection/transfer/progress.h"
@@ -103,6 +104,7 @@ public:
         m_highest = highest.columnInt(0);
         m_highestAtStart = m_highest;
         highest.reset();
+        m_regnrMaximum = collection::integerRange(QStringLiteral("MontReg"), QStringLiteral("Regnr")).maximum;
     }
 
     bool hasCountry(const QString &land) const { return m_countries.contains(land); }
@@ -159,7 +161,16 @@ public:
     }
 
     // The number of a new coin record: one more than the highest so far.
-    qint64 nextRegnr() { return ++m_highest; }
+    // Throws orv::Error when that is beyond the numbers the field holds.
+    qint64 nextRegnr()
+    {
+        if (m_highest >= m_regnrMaximum)
+            throw Error(QStringLiteral("The new coin records would be numbered beyond %1, the highest number the "
+                                       "field Regnr holds (the highest in use is %2)")
+                            .arg(m_regnrMaximum)
+                            .arg(m_highest));
+        return ++m_highest;
+    }
     void sawRegnr(qint64 regnr) { m_highest = std::max(m_highest, regnr); }
     bool hadCoins() const { return m_highestAtStart > 0; }
 
@@ -191,6 +202,7 @@ private:
     QSet<QString> m_alloys;
     qint64 m_highest = 0;
     qint64 m_highestAtStart = 0;
+    qint64 m_regnrMaximum = 0;
 };
 
 // The coin table's fields, in its definition's order.
