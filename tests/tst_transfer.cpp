@@ -29,7 +29,9 @@
 
 #include <atomic>
 #include <csignal>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
@@ -1105,6 +1107,41 @@ private slots:
         QCOMPARE(importFiles(data, {source}).coins, 4);
         QCOMPARE(QDir(temporary).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), QStringList());
         qputenv("TMPDIR", oldTemporary);
+    }
+
+    // A copy left behind by an import that was stopped (a killed program)
+    // goes at the next import; the copy of an import still running stays,
+    // and so does a folder made a moment ago, which may not be locked yet.
+    void copiesLeftByStoppedImportsGo()
+    {
+        const QString source = makeUnfinishedOpenNumismat(QStringLiteral("log"));
+        QVERIFY(!source.isEmpty());
+        const QString temporary = path(QStringLiteral("temporary%1").arg(m_serial));
+        const QString prefix = CollectionCopy::folderPrefix();
+        const auto copyFolder = [&](const QString &name, bool old) {
+            const QString folder = QDir(temporary).filePath(prefix + name);
+            QDir().mkpath(folder);
+            writeFile(QDir(folder).filePath(QStringLiteral("collection.db")), fileBytes(source));
+            if (old) {
+                const struct timespec times[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+                ::utimensat(AT_FDCWD, QFile::encodeName(folder).constData(), times, 0);
+            }
+            return folder;
+        };
+        copyFolder(QStringLiteral("left"), true);
+        const QString running = copyFolder(QStringLiteral("running"), true);
+        copyFolder(QStringLiteral("young"), false);
+        const int lock = ::open(QFile::encodeName(running).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        QVERIFY(lock >= 0);
+        QCOMPARE(::flock(lock, LOCK_EX), 0);
+        const QByteArray oldTemporary = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temporary));
+        const QString data = freshCollection();
+        QCOMPARE(importFiles(data, {source}).coins, 2);
+        qputenv("TMPDIR", oldTemporary);
+        ::close(lock);
+        QCOMPARE(QDir(temporary).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+                 QStringList({prefix + QStringLiteral("running"), prefix + QStringLiteral("young")}));
     }
 
     // The log or journal beside a collection is read as the collection is:

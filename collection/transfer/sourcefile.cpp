@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -272,6 +274,28 @@ private:
     int m_fd = -1;
 };
 
+// Removes the copies in `folder` that imports no longer running left behind:
+// folders of copies, of this user, whose lock is free. A folder made in the
+// last minute may not be locked yet and stays.
+void removeLeftCopies(const QString &folder)
+{
+    const QDir temporary(folder);
+    const QStringList names = temporary.entryList({CollectionCopy::folderPrefix() + QLatin1Char('*')},
+                                                  QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
+    for (const QString &name : names) {
+        const QString path = temporary.filePath(name);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat info
+        { };
+        if (::fstat(fd, &info) == 0 && info.st_uid == ::getuid() && ::time(nullptr) - info.st_mtime > 60
+            && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            QDir(path).removeRecursively();
+        ::close(fd);
+    }
+}
+
 Error changedWhileImported(const QString &path)
 {
     return Error(
@@ -363,12 +387,31 @@ void checkSourceUnchanged(const SourceFile &file)
     }
 }
 
-CollectionCopy::CollectionCopy(const QString &path)
-    : m_folder(std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(QStringLiteral("orvinta-XXXXXX"))))
+QString CollectionCopy::folderPrefix()
 {
-    if (!m_folder->isValid())
+    return QStringLiteral("orvinta-import-");
+}
+
+CollectionCopy::Lock::~Lock()
+{
+    if (fd >= 0)
+        ::close(fd);
+}
+
+CollectionCopy::CollectionCopy(const QString &path)
+{
+    const QString temporary = QDir::tempPath();
+    removeLeftCopies(temporary);
+    m_folder = std::make_unique<QTemporaryDir>(QDir(temporary).filePath(folderPrefix() + QStringLiteral("XXXXXX")));
+    QString refusal = m_folder->isValid() ? QString() : m_folder->errorString();
+    if (refusal.isEmpty()) {
+        m_lock.fd = ::open(QFile::encodeName(m_folder->path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_lock.fd < 0 || ::flock(m_lock.fd, LOCK_EX) != 0)
+            refusal = systemReason(errno);
+    }
+    if (!refusal.isEmpty())
         throw Error(QStringLiteral("Cannot make a folder in %1 to copy %2 into for reading: %3")
-                        .arg(shown(QDir::tempPath()), shown(path), m_folder->errorString()));
+                        .arg(shown(temporary), shown(path), refusal));
     const auto tooLarge = [&] {
         return Error(QStringLiteral("%1 is too large to import (more than %2 MB)")
                          .arg(shown(path), megabytes(kMaxCollectionFileBytes)));

@@ -77,6 +77,10 @@ void checkSourceUnchanged(const SourceFile &file);
 // A private copy of a collection file with its journal or log, in a folder
 // of its own that is removed with the object. The copy is what SQLite opens:
 // whatever it writes to recover the file goes to the copy.
+//
+// The folder is locked while the object lives. Copies that a stopped import
+// (a killed program) left behind have no lock any more; the next copy
+// removes them.
 class CollectionCopy
 {
 public:
@@ -92,7 +96,16 @@ public:
     // The copy of the collection file; its journal or log is beside it.
     const QString &path() const { return m_path; }
 
+    // The beginning of the name of every copy's folder.
+    static QString folderPrefix();
+
 private:
+    struct Lock
+    {
+        int fd = -1;
+        ~Lock();
+    };
+    Lock m_lock; // let go after the folder is gone
     std::unique_ptr<QTemporaryDir> m_folder;
     QString m_path;
 };
