@@ -57,6 +57,10 @@ TDM::TDM(QObject *parent, const QString &dataFolder)
     // is completed or undone, so no save lands in a half-imported collection.
     for (TableCursor *c : {&LandTable, &RegentTable, &LegeringTable, &MontTable, &MontAllTable, &ConfigTable})
         c->setBeforeWrite([c] { orv::transfer::finishInterruptedImport(c->databaseFolder()); });
+    // The window's settings are its own: the last window to close keeps its
+    // size and language, as it always did.
+    ConfigTable.setConflictResolver(
+        [](const TableCursor &, const TableCursor::RowConflict &) { return TableCursor::ConflictAnswer::KeepMine; });
 }
 
 TDM::~TDM()

@@ -223,6 +223,23 @@ private slots:
         QCOMPARE(m_dm->MontAllTable.state(), State::Browse);
     }
 
+    // The settings row is the window's own: a save after another program
+    // changed it keeps the window's version without asking.
+    void settingsChangedElsewhereAreSavedWithoutAsking()
+    {
+        orv::test::sql(m_folder, "Config.DB",
+                       "DELETE FROM Config; INSERT INTO Config (H_Main, W_Main) VALUES (400, 500)");
+        m_dm->openAll();
+        m_dm->ConfigTable.edit();
+        QCOMPARE(m_dm->ConfigTable.state(), State::Edit);
+        m_dm->ConfigTable.setFieldInt("W_Main", 640);
+        orv::test::sql(m_folder, "Config.DB", "UPDATE Config SET H_Main = 123");
+        m_dm->ConfigTable.post();
+        QCOMPARE(orv::test::sqlText(m_folder, "Config.DB", "SELECT H_Main || ' ' || W_Main FROM Config"),
+                 QString("400 640"));
+        QCOMPARE(m_dm->ConfigTable.state(), State::Browse);
+    }
+
     void endAllEditsSavesChangesAndStopsAtAFailure()
     {
         coins("(1,'Danmark',1950,'A','Sølv','Nej')");
