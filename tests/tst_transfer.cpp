@@ -257,7 +257,7 @@ private:
     // the file and the coin of 1924 only in its log (-wal, with its index
     // -shm); "log without index": the same without the -shm; "hot journal":
     // the coin of 1875 saved, then a save that deleted it and added photos
-    // stopped half written, the file holding part of it and its journal the
+    // stopped half written, the file holding some of it and its journal the
     // pages as they were before.
     QString makeUnfinishedOpenNumismat(const QString &kind)
     {
@@ -296,7 +296,7 @@ private:
                              && QFile::copy(work + QStringLiteral("-journal"), file + QStringLiteral("-journal"));
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close_v2(db);
-        // Unless the file holds part of the save, there is nothing to roll back.
+        // Unless the file holds some of the save, there is nothing to roll back.
         if (!written || fileBytes(file) == saved || QFileInfo(file + QStringLiteral("-journal")).size() == 0)
             return {};
         return file;
