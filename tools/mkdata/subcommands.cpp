@@ -217,8 +217,12 @@ bool checkAndReport(const QString &data)
 // removing its rows can count them out). Prints what it did.
 void repair(const QString &data)
 {
-    for (const QString &file : collection::remakeTallies(data))
-        std::printf("%s: the counts were made again from the rows\n", qPrintable(file));
+    try {
+        for (const QString &file : collection::remakeTallies(data))
+            std::printf("%s: the counts were made again from the rows\n", qPrintable(file));
+    } catch (const Error &e) {
+        std::printf("%s\n", qPrintable(e.message())); // the check that follows reports the file
+    }
     const QString note = transfer::importNoteFile(data);
     if (!QFileInfo::exists(note))
         return;
