@@ -2,8 +2,8 @@
 
 #include "platform/base/error.h"
 #include "platform/db/sqlite.h"
+#include "platform/picture/storedpicture.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFont>
 #include <QFontMetricsF>
@@ -401,16 +401,6 @@ QImage drawCoin(const CoinArt &art, bool obverse)
     return image;
 }
 
-QByteArray toPng(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG"))
-        throw Error(QStringLiteral("Cannot encode a coin picture as PNG"));
-    return bytes;
-}
-
 // ---------------------------------------------------------------------------
 // The sample collection
 
@@ -629,7 +619,10 @@ QByteArray drawCoinPng(const CoinArt &art, bool obverse)
 {
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         throw Error(QStringLiteral("Drawing coin pictures needs a QGuiApplication"));
-    return toPng(drawCoin(art, obverse));
+    QByteArray stored = picture::fromImage(drawCoin(art, obverse));
+    if (stored.isEmpty())
+        throw Error(QStringLiteral("Cannot store a coin picture"));
+    return stored;
 }
 
 void fillDemo(const QString &folder)

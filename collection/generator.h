@@ -21,10 +21,11 @@ void fillDemo(const QString &folder);
 // Throws orv::Error.
 void fillCoins(const QString &folder, int count, quint32 seed = 20261212);
 
-// One side of a coin, drawn as a 200 x 200 PNG with a transparent background:
-// a disc coloured after the alloy, with a beaded rim. The obverse carries the
-// country around the rim, the regent in the middle and the year; the reverse
-// the face value, its unit and the year. Needs a QGuiApplication.
+// One side of a coin, drawn 200 x 200 with a transparent background and
+// stored as a picture field holds any picture (PNG): a disc coloured after
+// the alloy, with a beaded rim. The obverse carries the country around the
+// rim, the regent in the middle and the year; the reverse the face value, its
+// unit and the year. Needs a QGuiApplication.
 struct CoinArt
 {
     QString country;

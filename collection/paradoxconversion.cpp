@@ -4,14 +4,11 @@
 #include "platform/base/error.h"
 #include "platform/db/paradox/paradoxtable.h"
 #include "platform/db/sqlite.h"
-#include "platform/picture/pngwriter.h"
+#include "platform/picture/storedpicture.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
-#include <QImageReader>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QThread>
@@ -155,12 +152,9 @@ void encodePictures(std::vector<PictureJob> &jobs)
         for (size_t j; (j = next++) < jobs.size();) {
             PictureJob &job = jobs[j];
             try {
-                QBuffer buffer(&job.bytes);
-                buffer.open(QIODevice::ReadOnly);
-                QImageReader reader(&buffer);
-                const QImage image = reader.read();
-                if (!image.isNull())
-                    job.stored = picture::losslessWithPreview(image);
+                // As a picture file read into a field is stored (a bitmap as
+                // PNG, with the preview); nothing to show here.
+                job.stored = picture::readBytes(job.bytes, QSize()).stored;
             } catch (...) {
                 job.stored.clear();
             }

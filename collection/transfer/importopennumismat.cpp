@@ -506,7 +506,7 @@ private:
             const bool obverse = field == cc().billede;
             if (bytes.isEmpty()) {
                 note(obverse ? "ObverseMissing" : "ReverseMissing");
-            } else if (picture::LoadedFile loaded = picture::readBytes(bytes, QSize(1, 1));
+            } else if (picture::LoadedFile loaded = picture::readBytes(bytes, QSize());
                        !loaded.error.isEmpty() || loaded.stored.isEmpty()) {
                 note(obverse ? "ObverseUnreadable" : "ReverseUnreadable");
             } else {

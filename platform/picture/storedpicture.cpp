@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -72,12 +73,167 @@ QImage makePreview(const QImage &picture)
     return reduced(picture, QSize(kPreviewSide, kPreviewSide));
 }
 
-QByteArray encoded(const QImage &picture, const char *format, int quality)
+// ---------------------------------------------------------------- PNG writing
+
+void appendChunk(QByteArray &png, const char *type, const QByteArray &data)
+{
+    char length[4];
+    qToBigEndian<quint32>(quint32(data.size()), length);
+    png.append(length, 4);
+    const qsizetype start = png.size();
+    png.append(type, 4);
+    png.append(data);
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef *>(png.constData() + start), uInt(data.size() + 4));
+    char crcBytes[4];
+    qToBigEndian<quint32>(quint32(crc), crcBytes);
+    png.append(crcBytes, 4);
+}
+
+// Pictures with more than 8 bits a channel: they are written with 16.
+bool deepChannels(QImage::Format format)
+{
+    switch (format) {
+    case QImage::Format_BGR30:
+    case QImage::Format_A2BGR30_Premultiplied:
+    case QImage::Format_RGB30:
+    case QImage::Format_A2RGB30_Premultiplied:
+    case QImage::Format_RGBX64:
+    case QImage::Format_RGBA64:
+    case QImage::Format_RGBA64_Premultiplied:
+    case QImage::Format_Grayscale16:
+    case QImage::Format_RGBX16FPx4:
+    case QImage::Format_RGBA16FPx4:
+    case QImage::Format_RGBA16FPx4_Premultiplied:
+    case QImage::Format_RGBX32FPx4:
+    case QImage::Format_RGBA32FPx4:
+    case QImage::Format_RGBA32FPx4_Premultiplied:
+        return true;
+    default:
+        return false;
+    }
+}
+
+class Deflater
+{
+public:
+    Deflater() { m_ready = deflateInit2(&m_z, 1, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
+    ~Deflater()
+    {
+        if (m_ready)
+            deflateEnd(&m_z);
+    }
+    Deflater(const Deflater &) = delete;
+    Deflater &operator=(const Deflater &) = delete;
+
+    bool ready() const { return m_ready; }
+    void expect(qsizetype bytes)
+    {
+        // Room for the whole when that is little; a large picture grows its
+        // output as it goes.
+        constexpr qsizetype kFirst = 64 * 1024 * 1024;
+        m_out.resize(std::min<qsizetype>(qsizetype(deflateBound(&m_z, uLong(bytes))), kFirst));
+        m_z.next_out = reinterpret_cast<Bytef *>(m_out.data());
+        m_z.avail_out = uInt(m_out.size());
+    }
+    // Compresses `data`; `last` ends the stream.
+    bool add(const QByteArray &data, bool last)
+    {
+        m_z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+        m_z.avail_in = uInt(data.size());
+        for (;;) {
+            if (m_z.avail_out == 0)
+                grow();
+            const int rc = deflate(&m_z, last ? Z_FINISH : Z_NO_FLUSH);
+            if (rc == Z_STREAM_ERROR)
+                return false;
+            if (last ? rc == Z_STREAM_END : m_z.avail_in == 0)
+                return true;
+        }
+    }
+    QByteArray take()
+    {
+        m_out.resize(m_out.size() - qsizetype(m_z.avail_out));
+        m_z.avail_out = 0;
+        return std::move(m_out);
+    }
+
+private:
+    void grow()
+    {
+        const qsizetype used = m_out.size();
+        const qsizetype more = std::max<qsizetype>(used / 2, 1024 * 1024);
+        m_out.resize(used + more);
+        m_z.next_out = reinterpret_cast<Bytef *>(m_out.data() + used);
+        m_z.avail_out = uInt(more);
+    }
+
+    z_stream m_z{};
+    bool m_ready = false;
+    QByteArray m_out;
+};
+
+// The picture as PNG, every pixel as it is, made for speed: every row with
+// the filter "Sub" (each byte less the byte of the pixel before it; it suits
+// scanned pictures and costs one subtraction a byte) and zlib's fastest
+// level. Empty for a null picture.
+QByteArray losslessPng(const QImage &picture)
+{
+    if (picture.isNull())
+        return {};
+    const bool alpha = picture.hasAlphaChannel();
+    const bool deep = deepChannels(picture.format());
+    const QImage image = deep ? picture.convertToFormat(alpha ? QImage::Format_RGBA64 : QImage::Format_RGBX64)
+                              : picture.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    if (image.isNull())
+        return {};
+    const int width = image.width();
+    const int height = image.height();
+    const int channels = alpha ? 4 : 3;
+    const int bpp = channels * (deep ? 2 : 1);
+    const qsizetype stride = qsizetype(width) * bpp;
+
+    Deflater z;
+    if (!z.ready())
+        return {};
+    z.expect((stride + 1) * height);
+    QByteArray row(stride + 1, Qt::Uninitialized);
+    auto *out = reinterpret_cast<uchar *>(row.data()) + 1;
+    row[0] = 1; // Sub
+    for (int y = 0; y < height; ++y) {
+        if (deep) { // big-endian samples, without the filler channel
+            const auto *line = reinterpret_cast<const quint16 *>(image.constScanLine(y));
+            uchar *to = out;
+            for (int x = 0; x < width; ++x, line += 4) {
+                for (int c = 0; c < channels; ++c, to += 2)
+                    qToBigEndian<quint16>(line[c], to);
+            }
+        } else {
+            std::copy_n(image.constScanLine(y), stride, out);
+        }
+        for (qsizetype i = stride - 1; i >= bpp; --i)
+            out[i] = uchar(out[i] - out[i - bpp]);
+        if (!z.add(row, y + 1 == height))
+            return {};
+    }
+
+    QByteArray header(13, '\0');
+    qToBigEndian<quint32>(quint32(width), header.data());
+    qToBigEndian<quint32>(quint32(height), header.data() + 4);
+    header[8] = deep ? 16 : 8; // bits a sample
+    header[9] = alpha ? 6 : 2; // RGBA or RGB
+    QByteArray png = kPngSignature;
+    appendChunk(png, "IHDR", header);
+    appendChunk(png, "IDAT", z.take());
+    appendChunk(png, "IEND", {});
+    return png;
+}
+
+QByteArray jpeg(const QImage &picture, int quality)
 {
     QByteArray data;
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
+    QImageWriter writer(&buffer, "JPEG");
     writer.setQuality(quality);
     if (!writer.write(picture))
         return {};
@@ -94,7 +250,7 @@ QByteArray previewBytes(const QImage &preview)
         const auto *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
         opaque = std::all_of(line, line + argb.width(), [](QRgb p) { return qAlpha(p) == 255; });
     }
-    return opaque ? encoded(argb.convertToFormat(QImage::Format_RGB32), "JPEG", 85) : encoded(argb, "PNG", 50);
+    return opaque ? jpeg(argb.convertToFormat(QImage::Format_RGB32), 85) : losslessPng(argb);
 }
 
 const QByteArrayView kTrailer(kPreviewTrailer, 8);
@@ -313,11 +469,10 @@ QImage reduced(const QImage &picture, const QSize &bound)
 
 QByteArray fromImage(const QImage &image)
 {
-    if (image.isNull())
+    const QByteArray png = losslessPng(image);
+    if (png.isEmpty())
         return {};
-    // Quality 80 is zlib's fastest level: a large picture is encoded in a
-    // fraction of the time of the default, for a few per cent more bytes.
-    return withPreview(encoded(image, "PNG", 80), image, image.size());
+    return withPreview(png, image, image.size());
 }
 
 QByteArray withPreview(const QByteArray &file, const QImage &decoded, const QSize &fullSize)
@@ -525,7 +680,8 @@ LoadedFile readBytes(QByteArray bytes, const QSize &bound, const std::function<b
             full = image.size();
         LoadedFile out;
         out.size = full;
-        out.shown = reduced(image, bound);
+        if (!bound.isEmpty())
+            out.shown = reduced(image, bound);
         out.stored = asIs ? withPreview(bytes, image, full) : fromImage(image);
         if (out.stored.isEmpty())
             return notValid();

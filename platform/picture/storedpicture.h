@@ -46,7 +46,14 @@ inline constexpr int kDecodeLimitMb = 1024;
 //   after the header. These read as they always did.
 inline constexpr char kPreviewTrailer[] = "ORVprev1";
 
-// A picture as a field holds it: PNG with fast compression, with its preview.
+// Every picture a field holds is made by one of two calls, which share one
+// PNG encoder and one preview: readBytes()/readFile() for a picture file's
+// bytes (a chosen file, an imported or converted collection's picture), and
+// fromImage() for a picture that has no file (a pasted or drawn one).
+
+// A picture as a field holds it: PNG without loss (8 bits a channel, or 16
+// where the picture has more than 8; with alpha when it has an alpha
+// channel), made for speed, with its preview. Empty for a null picture.
 QByteArray fromImage(const QImage &image);
 // A compressed picture file's own bytes, with the preview of `decoded` (the
 // file's picture, or a reduced copy of it) appended when the picture is
@@ -78,14 +85,16 @@ struct LoadedFile
 {
     QString error; // why the file was refused; empty when it was taken
     QByteArray stored; // the field's bytes
-    QImage shown; // the picture reduced to the bound given
+    QImage shown; // the picture reduced to the bound given; null for an empty bound
     QSize size; // the picture's full size
 };
 // Reads a picture file of any type Qt reads, whole and undamaged, and makes
-// the field's bytes of it. A file that does not decode completely and
-// cleanly gives "Bitmap image is not valid"; a picture too large for memory
-// "The picture is too large: W × H pixels". `cancelled` is asked between
-// steps; when it answers true the result is empty. Throws nothing.
+// the field's bytes of it: a PNG, JPEG, WebP or GIF file's own bytes, any
+// other picture through fromImage(). A file that does not decode completely
+// and cleanly gives "Bitmap image is not valid"; a picture too large for
+// memory "The picture is too large: W × H pixels". `shown` is made only for
+// a bound that is not empty. `cancelled` is asked between steps; when it
+// answers true the result is empty. Throws nothing.
 LoadedFile readFile(const QString &path, const QSize &bound, const std::function<bool()> &cancelled = {});
 // The same for bytes already in memory (the file's contents).
 LoadedFile readBytes(QByteArray bytes, const QSize &bound, const std::function<bool()> &cancelled = {});
