@@ -13,7 +13,10 @@ targets it links, its include folders and compile options. From that:
   that list it and of the targets these link, directly or through another; a
   header of the tree that no target lists belongs to the targets of its
   folder, and one in a folder without targets belongs to none, so no file
-  may include it;
+  may include it; a file belongs to the targets made nearest to it, and
+  another target lists it among its own only where it could include it;
+  a header of programs (the tests' shared ones), which nothing links, may be
+  included by programs of the same rank or above;
 - no target adds an include folder (or a forced include) inside the tree
   other than the source root, so an include names the same file for the
   compiler as for this check.
@@ -43,6 +46,7 @@ import tempfile
 CXX_SUFFIXES = (".h", ".hh", ".hpp", ".hxx", ".inl", ".ipp", ".c", ".cc", ".cpp", ".cxx")
 DIRECTIVE = re.compile(r"^\s*#\s*(include_next|include|import)\b(.*)$")
 HEADER_NAME = re.compile(r'^\s*(?:<([^<>]*)>|"([^"]*)")')
+GENEX_FILE = r"[^<>:;,$]+\.(?:%s)\b" % "|".join(suffix[1:] for suffix in CXX_SUFFIXES)
 # Options that make the compiler look for a header somewhere else, or take
 # one in without an include.
 PATH_OPTIONS = ("-I", "-iquote", "-isystem", "-idirafter", "-include", "-imacros", "-iprefix", "-iwithprefix")
@@ -93,23 +97,41 @@ class Tree:
         self.cmake_binary = os.path.normpath(model["binary_dir"])
         self.binary = os.path.realpath(model["binary_dir"])
         self.targets = {t["name"]: t for t in model["targets"]}
-        self.ranked_but_unknown = model["ranked_but_unknown"]
+        self.ranked_but_unknown = model.get("ranked_but_unknown", [])
         self.rank = {name: t["rank"] for name, t in self.targets.items()}
-        self.owners = {}  # relative path -> names of the targets that list it
+        self.listed = {}  # relative path -> names of the targets that list it
         for name, t in self.targets.items():
             for source in t["sources"]:
-                if "$<" in source:
-                    continue
-                path = self.relative(source)
-                if path is not None:
-                    self.owners.setdefault(path, set()).add(name)
+                # A generator expression is read for the file names in it.
+                found = re.findall(GENEX_FILE, source) if "$<" in source else [source]
+                for path in (self.relative(f, t["dir"]) for f in found):
+                    if path is not None:
+                        self.listed.setdefault(path, set()).add(name)
+        # A file belongs to the targets made nearest to it, among those that
+        # list it: a target that lists a file of another folder's target
+        # borrows it, and may do so only where it could include it.
+        self.owners = {}
+        for path, names in self.listed.items():
+            depth = {n: self.home_depth(n, path) for n in names}
+            nearest = max(depth.values())
+            self.owners[path] = {n for n in names if depth[n] == nearest}
         self.links = {name: self.read_links(t) for name, t in self.targets.items()}
-        # The targets that list a C++ file in a folder own the files of that
+        # The targets that own a C++ file in a folder own the files of that
         # folder that no target lists.
         self.folder_targets = {}
         for path, names in self.owners.items():
             if path.endswith(CXX_SUFFIXES):
                 self.folder_targets.setdefault(os.path.dirname(path), set()).update(names)
+
+    def home_depth(self, name, path):
+        """How deep the folder of a target's CMake file is, where it holds
+        the file; -1 where the file lies outside it."""
+        folder = self.relative(self.targets[name]["dir"])
+        if folder is None:
+            return -1
+        if folder == ".":
+            return 0
+        return folder.count(os.sep) + 1 if inside(path, folder) else -1
 
     def relative(self, path, base=None):
         """A path of the description relative to the root, or None when it
@@ -139,7 +161,7 @@ class Tree:
         return self.targets[name]["type"] not in ("EXECUTABLE", "MODULE_LIBRARY")
 
     def lists_cxx(self, name):
-        return any(name in names and path.endswith(CXX_SUFFIXES) for path, names in self.owners.items())
+        return any(name in names and path.endswith(CXX_SUFFIXES) for path, names in self.listed.items())
 
     def reach(self, name):
         seen, todo = {name}, [name]
@@ -286,12 +308,23 @@ def resolve(tree, includer, bracket, name):
     return None
 
 
-def check_includes(tree, failures):
-    """Follows every include from each target's files, through the headers
-    they reach, and holds each to the target: a file of a library only where
-    the target is or links that library; a file of programs only (which
-    nothing links: the tests' and tools' shared headers) where the target
+def may_use(tree, name, reach, owners):
+    """Whether a target may include (or list) a file of these owners: a
+    library's where it is or links the library, a file of programs only
+    (which nothing links: the tests' and tools' shared headers) where it
     stands no lower than one of those programs."""
+    libraries = {o for o in owners if tree.linkable(o)}
+    if libraries:
+        return bool(libraries & reach)
+    rank = tree.rank[name]
+    return any(tree.rank[o] is not None and tree.rank[o] <= rank for o in owners)
+
+
+def check_includes(tree, failures):
+    """Follows every include from each target's files through the headers
+    they reach, and holds each header to the target (may_use): a header
+    reached through a library the target links includes only what that
+    library may, so all of the tree a target compiles is checked for it."""
     parsed = {}
     found = {}  # (file, line, header) -> the targets it is wrong for
     for name in sorted(tree.targets):
@@ -299,8 +332,11 @@ def check_includes(tree, failures):
         if rank is None:
             continue  # failed already if it lists C++ files
         reach = tree.reach(name)
-        todo = [p for p, owners in tree.owners.items() if name in owners and p.endswith(CXX_SUFFIXES)]
+        todo = [p for p, names in tree.listed.items() if name in names and p.endswith(CXX_SUFFIXES)]
         seen = set(todo)
+        for path in todo:
+            if name not in tree.owners[path] and not may_use(tree, name, reach, tree.owners[path]):
+                found.setdefault((path, 0, path), set()).add(name)
         while todo:
             path = todo.pop()
             if path not in parsed:
@@ -314,13 +350,7 @@ def check_includes(tree, failures):
                     continue
                 if header is None:
                     continue
-                owners = tree.owners_of(header)
-                libraries = {o for o in owners if tree.linkable(o)}
-                if libraries:
-                    allowed = bool(libraries & reach)
-                else:
-                    allowed = any(tree.rank[o] is not None and tree.rank[o] <= rank for o in owners)
-                if not allowed:
+                if not may_use(tree, name, reach, tree.owners_of(header)):
                     # What the wrong header includes in turn follows from
                     # this one and is not told again.
                     found.setdefault((path, number, header), set()).add(name)
@@ -330,7 +360,10 @@ def check_includes(tree, failures):
     for (path, number, header), names in sorted(found.items(), key=lambda item: (item[0][0], item[0][1])):
         where = "%s:%d" % (path, number)
         who = ", ".join(tree.describe(n) for n in sorted(names))
-        if header is None:
+        if number == 0:
+            owners = ", ".join(tree.describe(o) for o in sorted(tree.owners[path]))
+            failures.add("%s lists %s of %s among its files, which it could not include" % (who, path, owners))
+        elif header is None:
             failures.add("%s: names its header through a macro, which the check cannot follow (in %s)" % (where, who))
         elif not tree.owners_of(header):
             failures.add("%s: includes %s, which no target lists (nor any of its folder)" % (where, header))

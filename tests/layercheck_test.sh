@@ -158,6 +158,15 @@ wrong "the database layer adds the program's folder to its include folders" \
 wrong "the database layer takes in the data module by a compile option" \
     "orv_db (rank 2) adds -include app/Data.h" \
     platform/db/CMakeLists.txt 'target_compile_options(orv_db PRIVATE -include ${PROJECT_SOURCE_DIR}/app/Data.h)'
+# shellcheck disable=SC2016 # CMake expands it, not the shell
+wrong "the database layer lists the data module among its own files and includes it" \
+    "orv_db (rank 2) lists app/Data.h of orvinta_app (rank 9)" \
+    platform/db/CMakeLists.txt 'target_sources(orv_db PRIVATE ${PROJECT_SOURCE_DIR}/app/Data.h)' \
+    platform/db/tally.cpp '#include "app/Data.h"'
+# shellcheck disable=SC2016 # CMake expands it, not the shell
+wrong "the database layer compiles a file of the program's library in one configuration" \
+    "orv_db (rank 2) lists app/Data.cpp of orvinta_app (rank 9)" \
+    platform/db/CMakeLists.txt 'target_sources(orv_db PRIVATE $<$<CONFIG:Release>:${PROJECT_SOURCE_DIR}/app/Data.cpp>)'
 wrong "a library is added without a rank" \
     "orv_dbextra (platform/db) has no rank" \
     platform/db/extra.cpp '// more of the database layer' \
