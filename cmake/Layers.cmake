@@ -10,7 +10,7 @@
 # exists. A library or program that is not given a rank here fails the check.
 
 # The libraries and programs, rank by rank. The localizer links the controls
-# (it translates their captions), so it stands with them, above the language
+# (it sets the data grid's column titles), so it stands with them, above the language
 # file reader it shares a folder with; the charts draw the figures of the
 # database layer, as the report engine does.
 set(orv_layer_ranks
