@@ -10,9 +10,9 @@
 # exists. A library or program that is not given a rank here fails the check.
 
 # The libraries and programs, rank by rank. The localizer links the controls
-# (it sets the data grid's column titles), so it stands with them, above the language
-# file reader it shares a folder with; the charts draw the figures of the
-# database layer, as the report engine does.
+# (it sets the data grid's column titles), so it stands with them, above the
+# language file reader it shares a folder with; the charts draw the figures
+# of the database layer, as the report engine does.
 set(orv_layer_ranks
   "0 orv_common orv_strict" # the build settings every target carries
   "1 orv_base"
