@@ -159,8 +159,7 @@ QStringList tableFiles()
 int textWidth(const QString &table, const QString &field)
 {
     const TableDefinition *definition = tableDefinition(table);
-    const FieldDefinition *f = definition ? definition->field(field) : nullptr;
-    return f && f->type == FieldType::Text ? f->width : 0;
+    return definition ? textWidth(*definition, field) : 0;
 }
 
 qsizetype textLength(QStringView text)
@@ -203,10 +202,9 @@ qsizetype controlCharacter(QStringView text)
 IntegerRange integerRange(const QString &table, const QString &field)
 {
     const TableDefinition *definition = tableDefinition(table);
-    const FieldDefinition *f = definition ? definition->field(field) : nullptr;
-    if (!f || f->type != FieldType::Integer)
+    if (!definition)
         return {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()};
-    return {f->minimum, f->maximum};
+    return integerRange(*definition, field);
 }
 
 namespace {
@@ -226,34 +224,41 @@ QString columnSql(const FieldDefinition &field)
     return QStringLiteral("%1 VARCHAR(%2) CHECK (length(%1) <= %2)").arg(field.name).arg(field.width);
 }
 
-// The CREATE TABLE statement of a table file, for a table of the given name.
-// A key of one field is said at the field, a longer one after the fields.
-QString tableDefinitionSql(const QString &fileName, const QString &name)
+// The CREATE TABLE statement of a table, under the given name. A key of one
+// field is said at the field, a longer one after the fields.
+QString createTableSql(const TableDefinition &table, const QString &name)
 {
-    const TableDefinition *table = tableDefinition(fileName);
-    if (!table)
-        return {};
     QStringList columns;
-    for (const FieldDefinition &field : table->fields) {
+    for (const FieldDefinition &field : table.fields) {
         QString column = columnSql(field);
-        if (table->key.size() == 1 && table->key.first() == field.name)
+        if (table.key.size() == 1 && table.key.first() == field.name)
             column += QStringLiteral(" PRIMARY KEY");
         columns << column;
     }
-    if (table->key.size() > 1)
-        columns << QStringLiteral("PRIMARY KEY (%1)").arg(table->key.join(QStringLiteral(", ")));
+    if (table.key.size() > 1)
+        columns << QStringLiteral("PRIMARY KEY (%1)").arg(table.key.join(QStringLiteral(", ")));
     return QStringLiteral("CREATE TABLE %1 (%2);").arg(name, columns.join(QStringLiteral(", ")));
+}
+
+QString createIndexSql(const TableDefinition &table)
+{
+    QStringList statements;
+    for (const IndexDefinition &index : table.indexes)
+        statements << QStringLiteral("CREATE INDEX %1 ON %2 (%3);").arg(index.name, table.name, index.columns);
+    return statements.join(QLatin1Char('\n'));
+}
+
+// The CREATE TABLE statement of a table file, for a table of the given name.
+QString tableDefinitionSql(const QString &fileName, const QString &name)
+{
+    const TableDefinition *table = tableDefinition(fileName);
+    return table ? createTableSql(*table, name) : QString();
 }
 
 QString indexSql(const QString &fileName)
 {
     const TableDefinition *table = tableDefinition(fileName);
-    if (!table)
-        return {};
-    QStringList statements;
-    for (const IndexDefinition &index : table->indexes)
-        statements << QStringLiteral("CREATE INDEX %1 ON %2 (%3);").arg(index.name, table->name, index.columns);
-    return statements.join(QLatin1Char('\n'));
+    return table ? createIndexSql(*table) : QString();
 }
 
 QString tableName(const QString &fileName)
@@ -373,30 +378,98 @@ QStringList remakeTallies(const QString &folder)
 
 void createCollection(const QString &folder)
 {
+    createCollection(folder, collectionSchema());
+}
+
+void createCollection(const QString &folder, const Schema &schema)
+{
     QDir dir(folder);
-    for (const QString &file : tableFiles()) {
-        if (QFileInfo::exists(dir.filePath(file)))
+    for (const TableDefinition &table : schema.tables) {
+        if (QFileInfo::exists(dir.filePath(table.fileName())))
             throw Error(QStringLiteral("The table file %1 already exists; nothing was changed")
-                            .arg(QDir::toNativeSeparators(dir.filePath(file))));
+                            .arg(QDir::toNativeSeparators(dir.filePath(table.fileName()))));
     }
     if (!dir.exists() && !QDir().mkpath(folder))
         throw Error(QStringLiteral("Cannot create the folder %1").arg(QDir::toNativeSeparators(folder)));
 
-    for (const QString &file : tableFiles()) {
+    const TableDefinition *settings = schema.find(tableDefinitions().at(int(TableRole::Settings)).name);
+    for (const TableDefinition &table : schema.tables) {
+        const QString file = table.fileName();
         auto conn = db::Connection::create(dir.filePath(file));
         try {
             db::Transaction tx(*conn);
-            conn->exec(tableSql(file));
-            if (const TableDefinition *table = tableDefinition(file); table && !table->tallied.isEmpty())
-                db::makeTallies(*conn, table->name, table->tallied);
+            conn->exec(tableSql(table));
+            if (!table.tallied.isEmpty())
+                db::makeTallies(*conn, table.name, table.tallied);
             conn->exec(QStringLiteral("PRAGMA user_version = %1;").arg(kSchemaVersion));
-            if (file == QLatin1String("Config.DB"))
+            if (&table == settings)
                 conn->exec(QStringLiteral("INSERT INTO Config (H_Main, W_Main, Sprog) VALUES (768, 1024, -1);"));
             tx.commit();
         } catch (const db::SqliteError &e) {
             throw Error(QStringLiteral("Cannot create the table in %1: %2").arg(file, e.message()));
         }
     }
+}
+
+// ---------------------------------------------------------------------------
+// The definition as a value
+
+const TableDefinition *Schema::find(const QString &tableOrFile) const
+{
+    const QString name = tableOrFile.endsWith(QLatin1String(".DB")) ? tableOrFile.chopped(3) : tableOrFile;
+    for (const TableDefinition &table : tables) {
+        if (table.name == name)
+            return &table;
+    }
+    return nullptr;
+}
+
+const TableDefinition &Schema::table(TableRole role) const
+{
+    // The roles are in the order of the program's tables.
+    const QString &name = tableDefinitions().at(int(role)).name;
+    const TableDefinition *table = find(name);
+    if (!table)
+        throw Error(QStringLiteral("The definition of the collection has no table %1").arg(name));
+    return *table;
+}
+
+QList<const TableDefinition *> Schema::collectionTables() const
+{
+    const TableDefinition *settings = find(tableDefinitions().at(int(TableRole::Settings)).name);
+    QList<const TableDefinition *> result;
+    for (const TableDefinition &table : tables) {
+        if (&table != settings)
+            result << &table;
+    }
+    return result;
+}
+
+const Schema &collectionSchema()
+{
+    static const Schema schema{tableDefinitions()};
+    return schema;
+}
+
+QString tableSql(const TableDefinition &table)
+{
+    const QString indexes = createIndexSql(table);
+    const QString definition = createTableSql(table, table.name);
+    return indexes.isEmpty() ? definition : definition + QLatin1Char('\n') + indexes;
+}
+
+int textWidth(const TableDefinition &table, const QString &field)
+{
+    const FieldDefinition *f = table.field(field);
+    return f && f->type == FieldType::Text ? f->width : 0;
+}
+
+IntegerRange integerRange(const TableDefinition &table, const QString &field)
+{
+    const FieldDefinition *f = table.field(field);
+    if (!f || f->type != FieldType::Integer)
+        return {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()};
+    return {f->minimum, f->maximum};
 }
 
 } // namespace orv::collection

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <limits>
 
@@ -123,5 +124,74 @@ QStringList remakeTallies(const QString &folder);
 // row (height 768, width 1024, language -1). Refuses, touching nothing, when
 // any of the table files already exists. Throws orv::Error.
 void createCollection(const QString &folder);
+
+// ---------------------------------------------------------------------------
+// The definition as a value
+
+// The tables by what they hold.
+enum class TableRole { Settings, Countries, Regents, Alloys, Coins };
+
+// A collection's tables as one value: the program's own (collectionSchema())
+// or a copy of it with a field more, as a test makes. What creates, fills,
+// exports or imports a collection takes one (the program's by default) and
+// finds every table, file, field and order there.
+struct Schema
+{
+    QList<TableDefinition> tables; // in the order the data module opens them
+
+    // By name ("MontReg") or file name ("MontReg.DB"); nullptr for any other.
+    const TableDefinition *find(const QString &tableOrFile) const;
+    // By what it holds. Throws orv::Error when the definition has no such table.
+    const TableDefinition &table(TableRole role) const;
+    // Every table but the settings, in order: what an import fills and an
+    // export writes.
+    QList<const TableDefinition *> collectionTables() const;
+};
+
+// The program's definition: tableDefinitions() as one value.
+const Schema &collectionSchema();
+
+// SQL that creates the table (and its indexes) of a definition.
+QString tableSql(const TableDefinition &table);
+
+// The width of a text field of `table`, and the range of an integer field,
+// as textWidth() and integerRange() give them for the program's tables.
+int textWidth(const TableDefinition &table, const QString &field);
+IntegerRange integerRange(const TableDefinition &table, const QString &field);
+
+// As createCollection(folder), with the tables of `schema`.
+void createCollection(const QString &folder, const Schema &schema);
+
+// One row of a table as a writer fills it: a value for every field of the
+// table's definition, in that order, blank (null) until set. A writer sets
+// the fields it knows by name; a field it does not know (one the definition
+// added) is written blank, and one the table lacks is passed over.
+class TableRow
+{
+public:
+    explicit TableRow(const TableDefinition &table)
+        : m_table(&table)
+        , m_values(table.fields.size())
+    {
+    }
+
+    const TableDefinition &table() const { return *m_table; }
+    const QVariantList &values() const { return m_values; }
+
+    void set(const QString &field, const QVariant &value)
+    {
+        if (const int i = m_table->fieldIndex(field); i >= 0)
+            m_values[i] = value;
+    }
+    // Text, blank as null.
+    void setText(const QString &field, const QString &text) { set(field, text.isEmpty() ? QVariant() : text); }
+    QVariant value(const QString &field) const { return m_values.value(m_table->fieldIndex(field)); }
+    QString text(const QString &field) const { return value(field).toString(); }
+    void clear() { m_values.fill(QVariant()); }
+
+private:
+    const TableDefinition *m_table;
+    QVariantList m_values;
+};
 
 } // namespace orv::collection
