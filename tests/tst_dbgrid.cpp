@@ -397,6 +397,71 @@ private slots:
         QVERIFY(answers->requests.isEmpty());
     }
 
+    // The grid follows its data source to another cursor: it shows that
+    // cursor's rows, and the text of an open cell goes into that cursor's
+    // row when it is saved, not into the row of the cursor shown before.
+    void openCellFollowsTheSource_data()
+    {
+        QTest::addColumn<bool>("anotherSource");
+        QTest::newRow("source pointed at another cursor") << false;
+        QTest::newRow("another source") << true;
+    }
+    void openCellFollowsTheSource()
+    {
+        QFETCH(bool, anotherSource);
+        orv::db::TableCursor other("LegeringTable2");
+        other.setDatabaseFolder(f->folder);
+        other.setTableName("MontLege.DB");
+        orv::ctl::DataSource otherSource("LegeringSource2", &other);
+        DBGrid *grid = alloyGrid();
+        f->openAll();
+        other.open();
+        other.last();
+        if (anotherSource)
+            grid->setDataSource(&otherSource);
+        else
+            f->legeringSource.setCursor(&other);
+        QCOMPARE(grid->gridModel()->cursor(), &other);
+        QCOMPARE(grid->currentIndex().row(), 2);
+        type("Bronze");
+        QVERIFY(editorOpen(grid));
+        QCOMPARE(other.state(), State::Edit);
+        QCOMPARE(f->legering.state(), State::Browse);
+        other.post();
+        QCOMPARE(f->stored("MontLege.DB", "SELECT group_concat(Legering, ',') FROM MontLege"),
+                 QString("Guld,Kobber,Bronze"));
+        QCOMPARE(other.state(), State::Browse);
+        QVERIFY(answers->requests.isEmpty());
+    }
+
+    // A grid whose data source is deleted shows no rows and has nothing to
+    // hand over; a grid that is deleted leaves nothing behind on its cursor.
+    void gridLetsGoOfItsCursor()
+    {
+        auto source = std::make_unique<orv::ctl::DataSource>("LegeringSource2", &f->legering);
+        auto *grid = place(new DBGrid);
+        grid->setColumns({{"Legering", "Legering", -1}});
+        grid->setDataSource(source.get());
+        f->openAll();
+        QCOMPARE(grid->model()->rowCount(), 3);
+        source.reset();
+        QCOMPARE(grid->dataSource(), nullptr);
+        QCOMPARE(grid->gridModel()->cursor(), nullptr);
+        QCOMPARE(grid->model()->rowCount(), 0);
+        f->legering.last();
+        QCOMPARE(grid->model()->rowCount(), 0);
+
+        grid->setDataSource(&f->legeringSource);
+        QCOMPARE(grid->model()->rowCount(), 3);
+        QCOMPARE(grid->currentIndex().row(), 2);
+        type("Bronze");
+        QVERIFY(editorOpen(grid));
+        delete grid; // the open cell goes with it
+        f->legering.post();
+        QCOMPARE(f->stored("MontLege.DB", "SELECT group_concat(Legering, ',') FROM MontLege"),
+                 QString("Guld,Kobber,Sølv"));
+    }
+
     // Fortryd (or any fresh showing of the row) drops what the open cell holds.
     void cancelDropsTheOpenCell()
     {

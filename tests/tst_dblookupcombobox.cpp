@@ -73,6 +73,53 @@ private slots:
         QCOMPARE(combo->count(), 0);
     }
 
+    // The list follows its list source to another cursor, and empties when
+    // the source or its cursor is deleted.
+    void lookupListFollowsASourceThatChanges_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("offered");
+        QTest::newRow("pointed at another cursor") << "cursor" << QStringList{"Gustav V", "Oscar II"};
+        QTest::newRow("source deleted") << "source" << QStringList{};
+        QTest::newRow("cursor deleted") << "deleted" << QStringList{};
+    }
+    void lookupListFollowsASourceThatChanges()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, offered);
+        auto first = std::make_unique<orv::db::TableCursor>("RegentTable2");
+        orv::db::TableCursor swedish("RegentTable3");
+        for (orv::db::TableCursor *c : {first.get(), &swedish}) {
+            c->setDatabaseFolder(f->folder);
+            c->setTableName("MontRege.DB");
+        }
+        swedish.setFilter("Land = 'Sverige'");
+        swedish.setFiltered(true);
+        auto source = std::make_unique<orv::ctl::DataSource>("RegentSource2", first.get());
+        auto *combo = place(new DBLookupComboBox);
+        bindList(combo, "Regent", *source);
+        f->openAll();
+        first->open();
+        swedish.open();
+        QCOMPARE(combo->count(), 5);
+        QCOMPARE(combo->currentText(), QString("Christian X"));
+        if (change == "cursor")
+            source->setCursor(&swedish);
+        else if (change == "source")
+            source.reset();
+        else
+            first.reset();
+        QStringList items;
+        for (int i = 0; i < combo->count(); ++i)
+            items << combo->itemText(i);
+        QCOMPARE(items, offered);
+        QCOMPARE(combo->currentIndex(), -1); // Christian X is not offered now
+        QCOMPARE(combo->listSource(), change == "source" ? nullptr : source.get());
+        f->land.last(); // Sverige's coin: Oscar II
+        QCOMPARE(combo->currentText(), offered.isEmpty() ? QString() : QString("Oscar II"));
+        QCOMPARE(f->mont.state(), State::Browse);
+    }
+
     void lookupChoosingWrites()
     {
         auto *combo = place(new DBLookupComboBox);

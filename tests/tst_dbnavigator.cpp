@@ -161,6 +161,40 @@ private slots:
         QCOMPARE(enabledFlags(*nav), QString("0000111001"));
     }
 
+    // A navigator whose data source or cursor is deleted has nothing left to
+    // act on: every button is disabled and stays so, whatever the cursor it
+    // showed does next; a source given afterwards is followed again.
+    void enablingFollowsALostSourceOrCursor_data()
+    {
+        QTest::addColumn<bool>("deleteCursor");
+        QTest::newRow("source deleted") << false;
+        QTest::newRow("cursor deleted") << true;
+    }
+    void enablingFollowsALostSourceOrCursor()
+    {
+        QFETCH(bool, deleteCursor);
+        auto cursor = std::make_unique<orv::db::TableCursor>("LandTable2");
+        cursor->setDatabaseFolder(f->folder);
+        cursor->setTableName("MontLand.DB");
+        orv::db::TableCursor *shown = deleteCursor ? cursor.get() : &f->land;
+        auto source = std::make_unique<orv::ctl::DataSource>("LandSource2", shown);
+        nav->setDataSource(source.get());
+        shown->open();
+        QCOMPARE(enabledFlags(*nav), QString("0011111001"));
+        if (deleteCursor)
+            cursor.reset();
+        else
+            source.reset();
+        QCOMPARE(enabledFlags(*nav), QString("0000000000"));
+        f->land.open();
+        f->land.last();
+        QCOMPARE(enabledFlags(*nav), QString("0000000000"));
+        nav->doAction(DBNavigator::First); // no cursor: nothing happens
+        QCOMPARE(f->land.recNo(), 2);
+        nav->setDataSource(&f->landSource);
+        QCOMPARE(enabledFlags(*nav), QString("1100111001"));
+    }
+
     void buttonsAct_data()
     {
         QTest::addColumn<QList<int>>("clicks");

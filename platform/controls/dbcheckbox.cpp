@@ -13,41 +13,11 @@ DBCheckBox::DBCheckBox(QWidget *parent)
 
 DBCheckBox::DBCheckBox(const QString &text, QWidget *parent)
     : QCheckBox(text, parent)
-    , m_link(new FieldLink(this))
+    , DataEditControl(this)
 {
     setTristate(true);
     connect(m_link, &FieldLink::dataChanged, this, &DBCheckBox::showField);
     showField();
-}
-
-void DBCheckBox::setDataSource(DataSource *source)
-{
-    m_link->setDataSource(source);
-}
-
-DataSource *DBCheckBox::dataSource() const
-{
-    return m_link->dataSource();
-}
-
-void DBCheckBox::setDataField(const QString &field)
-{
-    m_link->setFieldName(field);
-}
-
-QString DBCheckBox::dataField() const
-{
-    return m_link->fieldName();
-}
-
-void DBCheckBox::setReadOnly(bool on)
-{
-    m_link->setReadOnly(on);
-}
-
-bool DBCheckBox::isReadOnly() const
-{
-    return m_link->isReadOnly();
 }
 
 void DBCheckBox::showField()

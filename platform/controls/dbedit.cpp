@@ -34,49 +34,13 @@ bool changesText(const QKeyEvent *event)
 
 DBEdit::DBEdit(QWidget *parent)
     : QLineEdit(parent)
-    , m_link(new FieldLink(this))
+    , DataEditControl(this)
 {
     m_link->setHandOver([this] { m_link->cursor()->setFieldText(m_link->fieldName(), text()); });
     connect(m_link, &FieldLink::dataChanged, this, &DBEdit::showField);
     connect(m_link, &FieldLink::stateChanged, this, &DBEdit::updateEditable);
     connect(this, &QLineEdit::textEdited, this, &DBEdit::onTextEdited);
     updateEditable();
-}
-
-void DBEdit::setDataSource(DataSource *source)
-{
-    m_link->setDataSource(source);
-}
-
-DataSource *DBEdit::dataSource() const
-{
-    return m_link->dataSource();
-}
-
-void DBEdit::setDataField(const QString &field)
-{
-    m_link->setFieldName(field);
-}
-
-QString DBEdit::dataField() const
-{
-    return m_link->fieldName();
-}
-
-void DBEdit::setReadOnly(bool on)
-{
-    m_ownReadOnly = on;
-    m_link->setReadOnly(on);
-}
-
-bool DBEdit::isReadOnly() const
-{
-    return m_ownReadOnly;
-}
-
-bool DBEdit::isModified() const
-{
-    return m_link->isModified();
 }
 
 void DBEdit::showField()
@@ -93,7 +57,7 @@ void DBEdit::updateEditable()
     const int limit = width > 0 ? width : 32767;
     if (maxLength() != limit)
         setMaxLength(limit);
-    QLineEdit::setReadOnly(m_ownReadOnly || !m_link->canModify());
+    QLineEdit::setReadOnly(!m_link->canModify());
 }
 
 bool DBEdit::startEditing()

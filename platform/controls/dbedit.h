@@ -1,11 +1,10 @@
 #pragma once
 
+#include "platform/controls/databound.h"
+
 #include <QLineEdit>
 
 namespace orv::ctl {
-
-class DataSource;
-class FieldLink;
 
 // A data edit box: shows its field as text and edits it.
 //
@@ -14,24 +13,19 @@ class FieldLink;
 // stored text back; the box hands its text to the field when it loses the
 // focus and when the row is saved or the cursor moves. A read-only box only
 // shows its field.
-class DBEdit : public QLineEdit
+class DBEdit : public QLineEdit, public DataEditControl
 {
     Q_OBJECT
 
 public:
     explicit DBEdit(QWidget *parent = nullptr);
 
-    void setDataSource(DataSource *source);
-    DataSource *dataSource() const;
-    void setDataField(const QString &field);
-    QString dataField() const;
-
-    void setReadOnly(bool on);
-    bool isReadOnly() const;
-
-    // True while the box holds a change not yet handed to the field.
-    bool isModified() const;
-    FieldLink *link() const { return m_link; }
+    // Read-only and modified as the field link has them (not QLineEdit's own):
+    // a read-only box only shows its field; a modified one holds a change not
+    // yet handed to the field.
+    using DataEditControl::isModified;
+    using DataEditControl::isReadOnly;
+    using DataEditControl::setReadOnly;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -44,8 +38,6 @@ private:
     bool startEditing();
     void onTextEdited(const QString &text);
 
-    FieldLink *m_link;
-    bool m_ownReadOnly = false;
     bool m_showing = false;
 };
 

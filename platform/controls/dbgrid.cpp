@@ -175,41 +175,25 @@ DBGrid::DBGrid(DBGridModel *model, QWidget *parent)
         applyColumnWidths();
     });
     connect(qApp, &QApplication::focusChanged, this, &DBGrid::onFocusChanged);
+    // Before the row is saved or the cursor moves, the text of an open cell
+    // editor and any refused text go into the fields.
+    m_model->setRecordUpdater([this] {
+        takeEditorText();
+        m_model->handOverPending();
+    });
 }
 
 DBGrid::~DBGrid()
 {
-    if (m_updaterCursor && m_updaterId)
-        m_updaterCursor->removeRecordUpdater(m_updaterId);
+    // The cell editor goes with the view, before the model that holds the
+    // hand-over: it leaves the cursor now.
+    m_model->setRecordUpdater({});
 }
 
 void DBGrid::setDataSource(DataSource *source)
 {
-    if (DataSource *old = m_model->dataSource())
-        disconnect(old, nullptr, this, nullptr);
     m_model->setDataSource(source);
-    if (source)
-        connect(source, &DataSource::cursorChanged, this, &DBGrid::rebindUpdater);
-    rebindUpdater();
     syncToCursor();
-}
-
-void DBGrid::rebindUpdater()
-{
-    if (m_updaterCursor == m_model->cursor())
-        return;
-    if (m_updaterCursor && m_updaterId)
-        m_updaterCursor->removeRecordUpdater(m_updaterId);
-    m_updaterId = 0;
-    m_updaterCursor = m_model->cursor();
-    if (m_updaterCursor) {
-        // Before the row is saved or the cursor moves, the text of an open
-        // cell editor and any refused text go into the fields.
-        m_updaterId = m_updaterCursor->addRecordUpdater([this] {
-            takeEditorText();
-            m_model->handOverPending();
-        });
-    }
 }
 
 void DBGrid::setColumns(const QList<DBGridColumn> &columns)

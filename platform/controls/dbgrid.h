@@ -2,7 +2,6 @@
 
 #include "platform/controls/dbgridmodel.h"
 
-#include <QPointer>
 #include <QTableView>
 
 class QLineEdit;
@@ -73,7 +72,6 @@ private:
     friend class GridDelegate;
     void syncToCursor();
     void applyColumnWidths();
-    void rebindUpdater();
     void onFocusChanged(QWidget *old, QWidget *now);
     bool contains(QWidget *widget) const;
     bool startEditing();
@@ -85,8 +83,6 @@ private:
 
     DBGridModel *m_model;
     GridDelegate *m_delegate;
-    QPointer<db::TableCursor> m_updaterCursor;
-    int m_updaterId = 0;
     int m_column = 0;
     QStringList m_widthsFor; // the fields the column widths were set for
     bool m_syncing = false;

@@ -11,32 +11,12 @@ namespace orv::ctl {
 DBGridModel::DBGridModel(QObject *parent)
     : QAbstractTableModel(parent)
 {
-}
-
-void DBGridModel::setDataSource(DataSource *source)
-{
-    if (m_source)
-        disconnect(m_source, nullptr, this, nullptr);
-    m_source = source;
-    if (m_source)
-        connect(m_source, &DataSource::cursorChanged, this, &DBGridModel::rebind);
-    rebind();
-}
-
-void DBGridModel::rebind()
-{
-    for (const auto &c : std::as_const(m_connections))
-        disconnect(c);
-    m_connections.clear();
-    m_cursor = m_source ? m_source->cursor() : nullptr;
-    if (m_cursor) {
-        m_connections << connect(m_cursor, &db::TableCursor::dataSetChanged, this, &DBGridModel::reload)
-                      << connect(m_cursor, &db::TableCursor::scrolled, this, &DBGridModel::onScrolled)
-                      << connect(m_cursor, &db::TableCursor::stateChanged, this, &DBGridModel::onStateChanged)
-                      << connect(m_cursor, &db::TableCursor::recordChanged, this, &DBGridModel::onRecordChanged)
-                      << connect(m_cursor, &QObject::destroyed, this, &DBGridModel::reload);
-    }
-    reload();
+    connect(&m_watcher, &CursorWatcher::rebound, this, &DBGridModel::reload);
+    connect(&m_watcher, &CursorWatcher::dataSetChanged, this, &DBGridModel::reload);
+    connect(&m_watcher, &CursorWatcher::scrolled, this, &DBGridModel::onScrolled);
+    connect(&m_watcher, &CursorWatcher::stateChanged, this, &DBGridModel::onStateChanged);
+    connect(&m_watcher, &CursorWatcher::recordChanged, this, &DBGridModel::onRecordChanged);
+    connect(&m_watcher, &CursorWatcher::cursorDestroyed, this, &DBGridModel::reload);
 }
 
 void DBGridModel::setColumns(const QList<DBGridColumn> &columns)
@@ -51,10 +31,11 @@ void DBGridModel::rebuildColumns()
 {
     m_effective.clear();
     m_fieldIndexes.clear();
-    const bool open = m_cursor && m_cursor->isOpen();
+    const db::TableCursor *c = cursor();
+    const bool open = c && c->isOpen();
     if (m_columns.isEmpty()) {
         if (open) {
-            for (const db::FieldDef &def : m_cursor->fields()) {
+            for (const db::FieldDef &def : c->fields()) {
                 if (def.type != db::FieldType::Blob)
                     m_effective << DBGridColumn{def.name, def.name, -1};
             }
@@ -65,7 +46,7 @@ void DBGridModel::rebuildColumns()
     for (DBGridColumn &column : m_effective) {
         if (column.title.isEmpty())
             column.title = column.field;
-        m_fieldIndexes << (open ? m_cursor->fieldIndex(column.field) : -1);
+        m_fieldIndexes << (open ? c->fieldIndex(column.field) : -1);
     }
 }
 
@@ -77,9 +58,10 @@ QString DBGridModel::fieldOf(int column) const
 int DBGridModel::fieldWidth(int column) const
 {
     const int index = m_fieldIndexes.value(column, -1);
-    if (!m_cursor || index < 0)
+    const db::TableCursor *c = cursor();
+    if (!c || index < 0)
         return 0;
-    const db::FieldDef &def = m_cursor->fields().at(index);
+    const db::FieldDef &def = c->fields().at(index);
     switch (def.type) {
     case db::FieldType::Integer:
         return 6; // a year, a count
@@ -101,7 +83,8 @@ void DBGridModel::setEditable(bool on)
 
 int DBGridModel::currentRow() const
 {
-    return (m_cursor && m_cursor->isOpen()) ? m_cursor->recNo() : -1;
+    const db::TableCursor *c = cursor();
+    return (c && c->isOpen()) ? c->recNo() : -1;
 }
 
 void DBGridModel::reportReadError(const std::exception &error) const
@@ -109,12 +92,12 @@ void DBGridModel::reportReadError(const std::exception &error) const
     if (m_readErrorReported)
         return;
     m_readErrorReported = true;
+    const db::TableCursor *c = cursor();
     const auto *ours = dynamic_cast<const Error *>(&error);
-    const Error shown
-        = ours ? *ours
-               : Error(QStringLiteral("Cannot read the table file %1: %2")
-                           .arg(m_cursor ? m_cursor->tableName() : QString(), QString::fromUtf8(error.what())),
-                       m_cursor ? m_cursor->name() : QString());
+    const Error shown = ours ? *ours
+                             : Error(QStringLiteral("Cannot read the table file %1: %2")
+                                         .arg(c ? c->tableName() : QString(), QString::fromUtf8(error.what())),
+                                     c ? c->name() : QString());
     // Not from inside a paint: the error box waits for the event loop.
     QMetaObject::invokeMethod(
         const_cast<DBGridModel *>(this), [shown] { showError(shown); }, Qt::QueuedConnection);
@@ -124,7 +107,8 @@ void DBGridModel::reload()
 {
     m_readErrorReported = false;
     beginResetModel();
-    m_rows = (m_cursor && m_cursor->isOpen()) ? m_cursor->rowCount() : 0;
+    const db::TableCursor *c = cursor();
+    m_rows = (c && c->isOpen()) ? c->rowCount() : 0;
     m_pending.clear();
     rebuildColumns();
     endResetModel();
@@ -175,7 +159,8 @@ int DBGridModel::columnCount(const QModelIndex &parent) const
 
 QVariant DBGridModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || !validRow(index.row()) || !m_cursor)
+    const db::TableCursor *c = cursor();
+    if (!index.isValid() || !validRow(index.row()) || !c)
         return {};
     const int field = m_fieldIndexes.value(index.column(), -1);
     if (field < 0)
@@ -183,19 +168,19 @@ QVariant DBGridModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        if (index.row() == m_cursor->recNo()) {
+        if (index.row() == c->recNo()) {
             const auto it = m_pending.constFind(index.column());
             if (it != m_pending.constEnd())
                 return it.value();
         }
         try {
-            return m_cursor->textAt(index.row(), field);
+            return c->textAt(index.row(), field);
         } catch (const std::exception &e) {
             reportReadError(e);
             return {}; // a row that cannot be read (while painting) shows blank
         }
     case Qt::TextAlignmentRole:
-        if (m_cursor->fields().at(field).type == db::FieldType::Integer)
+        if (c->fields().at(field).type == db::FieldType::Integer)
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return int(Qt::AlignLeft | Qt::AlignVCenter);
     default:
@@ -215,7 +200,7 @@ QVariant DBGridModel::headerData(int section, Qt::Orientation orientation, int r
     static const QIcon current = glyphIcon(Glyph::RowCurrent);
     static const QIcon editing = glyphIcon(Glyph::RowEditing);
     static const QIcon inserting = glyphIcon(Glyph::RowInserting);
-    switch (m_cursor->state()) {
+    switch (cursor()->state()) {
     case db::TableCursor::State::Edit:
         return editing;
     case db::TableCursor::State::Insert:
@@ -230,34 +215,37 @@ Qt::ItemFlags DBGridModel::flags(const QModelIndex &index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
-    if (m_editable && m_cursor && m_cursor->canModify() && m_fieldIndexes.value(index.column(), -1) >= 0)
+    const db::TableCursor *c = cursor();
+    if (m_editable && c && c->canModify() && m_fieldIndexes.value(index.column(), -1) >= 0)
         f |= Qt::ItemIsEditable;
     return f;
 }
 
 bool DBGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (role != Qt::EditRole || !index.isValid() || !validRow(index.row()) || !m_cursor)
+    db::TableCursor *c = cursor();
+    if (role != Qt::EditRole || !index.isValid() || !validRow(index.row()) || !c)
         return false;
     return guarded([&] {
-        if (index.row() != m_cursor->recNo())
-            m_cursor->moveTo(index.row());
+        if (index.row() != c->recNo())
+            c->moveTo(index.row());
         setCellText(index.column(), value.toString());
     });
 }
 
 void DBGridModel::setCellText(int column, const QString &text)
 {
-    if (!m_cursor || !m_cursor->isOpen())
+    db::TableCursor *c = cursor();
+    if (!c || !c->isOpen())
         return;
     const QString field = fieldOf(column);
-    if (field.isEmpty() || m_cursor->fieldIndex(field) < 0)
+    if (field.isEmpty() || c->fieldIndex(field) < 0)
         return;
-    if (!m_cursor->isEditing() && !(m_source && m_source->edit()))
+    if (!c->isEditing() && !(dataSource() && dataSource()->edit()))
         return;
     const int row = currentRow();
     m_pending.insert(column, text);
-    m_cursor->setFieldText(field, text);
+    c->setFieldText(field, text);
     m_pending.remove(column);
     if (validRow(row))
         emit dataChanged(index(row, column), index(row, column));
@@ -265,13 +253,14 @@ void DBGridModel::setCellText(int column, const QString &text)
 
 void DBGridModel::handOverPending()
 {
-    if (!m_cursor || !m_cursor->isEditing())
+    db::TableCursor *c = cursor();
+    if (!c || !c->isEditing())
         return;
     QList<int> columns = m_pending.keys();
     std::sort(columns.begin(), columns.end());
     for (int column : std::as_const(columns)) {
         const QString text = m_pending.value(column);
-        m_cursor->setFieldText(fieldOf(column), text);
+        c->setFieldText(fieldOf(column), text);
         m_pending.remove(column);
     }
 }

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "platform/controls/cursorwatcher.h"
 #include "platform/controls/datasource.h"
 #include "platform/db/tablecursor.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QList>
-#include <QPointer>
+
+#include <functional>
 
 namespace orv::ctl {
 
@@ -33,9 +35,12 @@ class DBGridModel : public QAbstractTableModel
 public:
     explicit DBGridModel(QObject *parent = nullptr);
 
-    void setDataSource(DataSource *source);
-    DataSource *dataSource() const { return m_source; }
-    db::TableCursor *cursor() const { return m_cursor; }
+    void setDataSource(DataSource *source) { m_watcher.setDataSource(source); }
+    DataSource *dataSource() const { return m_watcher.dataSource(); }
+    db::TableCursor *cursor() const { return m_watcher.cursor(); }
+    // Runs before the cursor saves its row or leaves it, on whichever cursor
+    // the model shows (the view's hand-over of an open cell editor).
+    void setRecordUpdater(std::function<void()> updater) { m_watcher.setRecordUpdater(std::move(updater)); }
 
     // No columns: one per field of the cursor, pictures left out.
     void setColumns(const QList<DBGridColumn> &columns);
@@ -79,7 +84,6 @@ private:
     // error since the rows were last read is shown once, after the paint.
     void reportReadError(const std::exception &error) const;
 
-    void rebind();
     void reload();
     void onScrolled();
     void onStateChanged();
@@ -87,9 +91,7 @@ private:
     void rebuildColumns();
     bool validRow(int row) const { return row >= 0 && row < m_rows; }
 
-    QPointer<DataSource> m_source;
-    QPointer<db::TableCursor> m_cursor;
-    QList<QMetaObject::Connection> m_connections;
+    CursorWatcher m_watcher;
     QList<DBGridColumn> m_columns;
     QList<DBGridColumn> m_effective;
     QList<int> m_fieldIndexes;

@@ -147,7 +147,7 @@ std::optional<T> waitFor(QFuture<T> future)
 
 DBImage::DBImage(QWidget *parent)
     : QFrame(parent)
-    , m_link(new FieldLink(this))
+    , DataEditControl(this)
 {
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setFocusPolicy(Qt::StrongFocus);
@@ -159,41 +159,6 @@ DBImage::DBImage(QWidget *parent)
 DBImage::~DBImage()
 {
     stopDecoding();
-}
-
-void DBImage::setDataSource(DataSource *source)
-{
-    m_link->setDataSource(source);
-}
-
-DataSource *DBImage::dataSource() const
-{
-    return m_link->dataSource();
-}
-
-void DBImage::setDataField(const QString &field)
-{
-    m_link->setFieldName(field);
-}
-
-QString DBImage::dataField() const
-{
-    return m_link->fieldName();
-}
-
-void DBImage::setReadOnly(bool on)
-{
-    m_link->setReadOnly(on);
-}
-
-bool DBImage::isReadOnly() const
-{
-    return m_link->isReadOnly();
-}
-
-bool DBImage::isModified() const
-{
-    return m_link->isModified();
 }
 
 QImage DBImage::picture() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/controls/databound.h"
+
 #include <QByteArray>
 #include <QFrame>
 #include <QFuture>
@@ -10,9 +12,6 @@ template<typename T>
 class QFutureWatcher;
 
 namespace orv::ctl {
-
-class DataSource;
-class FieldLink;
 
 // A data picture box: shows the picture held in its field, stretched to the
 // box. The clipboard keys copy the picture, and cut or paste one (both start
@@ -25,7 +24,7 @@ class FieldLink;
 // dropped). A picture taken from a file or the clipboard is shown at once and
 // encoded in the background; saving the row waits for that, while leaving the
 // box does not hand over a picture still being encoded.
-class DBImage : public QFrame
+class DBImage : public QFrame, public DataEditControl
 {
     Q_OBJECT
     // Its child widgets are its own parts, not components of a window:
@@ -35,14 +34,6 @@ class DBImage : public QFrame
 public:
     explicit DBImage(QWidget *parent = nullptr);
     ~DBImage() override;
-
-    void setDataSource(DataSource *source);
-    DataSource *dataSource() const;
-    void setDataField(const QString &field);
-    QString dataField() const;
-
-    void setReadOnly(bool on);
-    bool isReadOnly() const;
 
     // The picture the box holds, at its full size, decoded when asked (null
     // for none).
@@ -54,7 +45,6 @@ public:
     QImage shownImage() const { return m_shown; }
     // False while a large picture is still being decoded for showing.
     bool isPictureReady() const { return m_decoding == nullptr; }
-    bool isModified() const;
 
     // Starts editing and takes the picture as a change of the field. A null
     // picture clears the field. Throws orv::Error.
@@ -74,8 +64,6 @@ public:
     void cutToClipboard(); // throws orv::Error
     void pasteFromClipboard(); // throws orv::Error; nothing without a picture
 
-    FieldLink *link() const { return m_link; }
-
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -93,7 +81,6 @@ private:
     void decodeAside(const QByteArray &data);
     void stopDecoding();
 
-    FieldLink *m_link;
     QByteArray m_data; // the picture as the field holds or will hold it
     QFuture<QByteArray> m_encoding; // a taken picture still being encoded
     QImage m_full; // the full picture of a change, while at hand

@@ -1,5 +1,6 @@
 #include "platform/controls/dblookupcombobox.h"
 
+#include "platform/controls/cursorwatcher.h"
 #include "platform/controls/datasource.h"
 #include "platform/controls/dialogs.h"
 #include "platform/controls/fieldlink.h"
@@ -22,18 +23,20 @@ public:
     explicit LookupListModel(QObject *parent)
         : QAbstractListModel(parent)
     {
+        connect(&m_watcher, &CursorWatcher::rebound, this, &LookupListModel::reload);
+        connect(&m_watcher, &CursorWatcher::dataSetChanged, this, &LookupListModel::reload);
+        connect(&m_watcher, &CursorWatcher::cursorDestroyed, this, &LookupListModel::reload);
+        connect(&m_watcher, &CursorWatcher::recordChanged, this, [this] {
+            const int row = m_watcher.cursor()->recNo();
+            if (row >= 0 && row < m_rows)
+                emit dataChanged(index(row), index(row));
+            if (reloaded)
+                reloaded();
+        });
     }
 
-    void setSource(DataSource *source)
-    {
-        if (m_source)
-            disconnect(m_source, nullptr, this, nullptr);
-        m_source = source;
-        if (m_source)
-            connect(m_source, &DataSource::cursorChanged, this, &LookupListModel::rebind);
-        rebind();
-    }
-    DataSource *source() const { return m_source; }
+    void setSource(DataSource *source) { m_watcher.setDataSource(source); }
+    DataSource *source() const { return m_watcher.dataSource(); }
 
     void setFields(const QString &key, const QString &shown)
     {
@@ -48,7 +51,7 @@ public:
 
     QVariant data(const QModelIndex &index, int role) const override
     {
-        if (!index.isValid() || index.row() >= m_rows || !m_cursor)
+        if (!index.isValid() || index.row() >= m_rows || !m_watcher.cursor())
             return {};
         if (role == Qt::DisplayRole || role == Qt::EditRole)
             return shownAt(index.row());
@@ -81,48 +84,28 @@ public:
 private:
     QString textAt(int row, const QString &fieldName) const
     {
-        const int field = m_cursor ? m_cursor->fieldIndex(fieldName) : -1;
+        const db::TableCursor *cursor = m_watcher.cursor();
+        const int field = cursor ? cursor->fieldIndex(fieldName) : -1;
         if (field < 0)
             return {};
         try {
-            return m_cursor->textAt(row, field);
+            return cursor->textAt(row, field);
         } catch (const std::exception &) {
             return {}; // a row that cannot be read shows blank
         }
     }
 
-    void rebind()
-    {
-        db::TableCursor *cursor = m_source ? m_source->cursor() : nullptr;
-        if (cursor != m_cursor) {
-            if (m_cursor)
-                disconnect(m_cursor, nullptr, this, nullptr);
-            m_cursor = cursor;
-            if (m_cursor) {
-                connect(m_cursor, &db::TableCursor::dataSetChanged, this, &LookupListModel::reload);
-                connect(m_cursor, &db::TableCursor::recordChanged, this, [this] {
-                    const int row = m_cursor->recNo();
-                    if (row >= 0 && row < m_rows)
-                        emit dataChanged(index(row), index(row));
-                    if (reloaded)
-                        reloaded();
-                });
-                connect(m_cursor, &QObject::destroyed, this, &LookupListModel::reload);
-            }
-        }
-        reload();
-    }
     void reload()
     {
+        const db::TableCursor *cursor = m_watcher.cursor();
         beginResetModel();
-        m_rows = (m_cursor && m_cursor->isOpen()) ? m_cursor->rowCount() : 0;
+        m_rows = (cursor && cursor->isOpen()) ? cursor->rowCount() : 0;
         endResetModel();
         if (reloaded)
             reloaded();
     }
 
-    QPointer<DataSource> m_source;
-    QPointer<db::TableCursor> m_cursor;
+    CursorWatcher m_watcher;
     QString m_keyField;
     QString m_listField;
     int m_rows = 0;
@@ -158,7 +141,7 @@ QStyle *listBelowStyle()
 
 DBLookupComboBox::DBLookupComboBox(QWidget *parent)
     : QComboBox(parent)
-    , m_link(new FieldLink(this))
+    , DataEditControl(this)
     , m_model(new LookupListModel(this))
 {
     setStyle(listBelowStyle());
@@ -169,26 +152,6 @@ DBLookupComboBox::DBLookupComboBox(QWidget *parent)
     m_model->reloaded = [this] { showField(); };
     connect(m_link, &FieldLink::dataChanged, this, &DBLookupComboBox::showField);
     connect(this, &QComboBox::activated, this, &DBLookupComboBox::choose);
-}
-
-void DBLookupComboBox::setDataSource(DataSource *source)
-{
-    m_link->setDataSource(source);
-}
-
-DataSource *DBLookupComboBox::dataSource() const
-{
-    return m_link->dataSource();
-}
-
-void DBLookupComboBox::setDataField(const QString &field)
-{
-    m_link->setFieldName(field);
-}
-
-QString DBLookupComboBox::dataField() const
-{
-    return m_link->fieldName();
 }
 
 void DBLookupComboBox::setListSource(DataSource *source)
@@ -219,16 +182,6 @@ void DBLookupComboBox::setListField(const QString &field)
 QString DBLookupComboBox::listField() const
 {
     return m_model->listField();
-}
-
-void DBLookupComboBox::setReadOnly(bool on)
-{
-    m_link->setReadOnly(on);
-}
-
-bool DBLookupComboBox::isReadOnly() const
-{
-    return m_link->isReadOnly();
 }
 
 QString DBLookupComboBox::keyValue() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/controls/databound.h"
+
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -7,7 +9,6 @@
 namespace orv::ctl {
 
 class DataSource;
-class FieldLink;
 class LookupListModel;
 
 // A data drop-down list: writes its key field of the edited cursor; its rows
@@ -15,19 +16,14 @@ class LookupListModel;
 // field. It shows the list row whose key equals the field, or nothing when
 // there is none. Choosing a row starts editing and writes the row's key.
 // Typing letters chooses the first row whose shown text begins with the
-// letters typed so far, letter case ignored.
-class DBLookupComboBox : public QComboBox
+// letters typed so far, letter case ignored. Its data source and field are
+// the edited cursor and the field the key is written to.
+class DBLookupComboBox : public QComboBox, public DataEditControl
 {
     Q_OBJECT
 
 public:
     explicit DBLookupComboBox(QWidget *parent = nullptr);
-
-    // The edited cursor and the field the key is written to.
-    void setDataSource(DataSource *source);
-    DataSource *dataSource() const;
-    void setDataField(const QString &field);
-    QString dataField() const;
 
     // Where the rows come from.
     void setListSource(DataSource *source);
@@ -51,12 +47,8 @@ public:
     void setSearchInterval(int ms) { m_searchInterval = ms; }
     QString searchText() const { return m_search; }
 
-    void setReadOnly(bool on);
-    bool isReadOnly() const;
-
     // The key of the row shown, empty for none.
     QString keyValue() const;
-    FieldLink *link() const { return m_link; }
 
     void showPopup() override;
 
@@ -71,7 +63,6 @@ private:
     void choose(int row);
     void typeAhead(const QString &text);
 
-    FieldLink *m_link;
     LookupListModel *m_model;
     int m_dropDownWidth = 0;
     bool m_alignRight = false;

@@ -13,7 +13,7 @@ namespace orv::ctl {
 
 DBMemo::DBMemo(QWidget *parent)
     : QPlainTextEdit(parent)
-    , m_link(new FieldLink(this))
+    , DataEditControl(this)
 {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -27,37 +27,6 @@ DBMemo::DBMemo(QWidget *parent)
     connect(m_link, &FieldLink::stateChanged, this, &DBMemo::updateEditable);
     connect(this, &QPlainTextEdit::textChanged, this, &DBMemo::onTextChanged);
     updateEditable();
-}
-
-void DBMemo::setDataSource(DataSource *source)
-{
-    m_link->setDataSource(source);
-}
-
-DataSource *DBMemo::dataSource() const
-{
-    return m_link->dataSource();
-}
-
-void DBMemo::setDataField(const QString &field)
-{
-    m_link->setFieldName(field);
-}
-
-QString DBMemo::dataField() const
-{
-    return m_link->fieldName();
-}
-
-void DBMemo::setReadOnly(bool on)
-{
-    m_ownReadOnly = on;
-    m_link->setReadOnly(on);
-}
-
-bool DBMemo::isModified() const
-{
-    return m_link->isModified();
 }
 
 void DBMemo::setTextLimit(int characters)
@@ -91,7 +60,7 @@ void DBMemo::showField()
 
 void DBMemo::updateEditable()
 {
-    QPlainTextEdit::setReadOnly(m_ownReadOnly || m_cut || !m_link->canModify());
+    QPlainTextEdit::setReadOnly(m_cut || !m_link->canModify());
 }
 
 bool DBMemo::startEditing()

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "platform/controls/databound.h"
+
 #include <QPlainTextEdit>
 
 namespace orv::ctl {
-
-class DataSource;
-class FieldLink;
 
 // A data memo: long text with a vertical scroll bar, edited like the data
 // edit box (typing starts editing, Esc puts the stored text back, the text goes
@@ -16,20 +15,19 @@ class FieldLink;
 // is not loaded whole: the memo shows its beginning and a note that says how
 // long it is, and is read-only on that row, so the stored text is never
 // replaced by the part that is shown.
-class DBMemo : public QPlainTextEdit
+class DBMemo : public QPlainTextEdit, public DataEditControl
 {
     Q_OBJECT
 
 public:
     explicit DBMemo(QWidget *parent = nullptr);
 
-    void setDataSource(DataSource *source);
-    DataSource *dataSource() const;
-    void setDataField(const QString &field);
-    QString dataField() const;
+    // Read-only and modified as the field link has them (not
+    // QPlainTextEdit's own).
+    using DataEditControl::isModified;
+    using DataEditControl::isReadOnly;
+    using DataEditControl::setReadOnly;
 
-    void setReadOnly(bool on);
-    bool isReadOnly() const { return m_ownReadOnly; }
     void setWantTabs(bool on) { setTabChangesFocus(!on); }
     bool wantTabs() const { return !tabChangesFocus(); }
 
@@ -39,9 +37,6 @@ public:
     // Whether the current row's text is longer than the limit and only its
     // beginning is shown.
     bool isCut() const { return m_cut; }
-
-    bool isModified() const;
-    FieldLink *link() const { return m_link; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -55,8 +50,6 @@ private:
     bool startEditing();
     void onTextChanged();
 
-    FieldLink *m_link;
-    bool m_ownReadOnly = false;
     bool m_showing = false;
     bool m_cut = false;
     int m_textLimit = DefaultTextLimit;

@@ -49,31 +49,10 @@ DBNavigator::DBNavigator(QWidget *parent)
         connect(b, &QToolButton::clicked, this, [this, which] { onClicked(which); });
         m_buttons << b;
     }
-    updateButtons();
-}
-
-void DBNavigator::setDataSource(DataSource *source)
-{
-    if (m_source)
-        disconnect(m_source, nullptr, this, nullptr);
-    m_source = source;
-    if (m_source)
-        connect(m_source, &DataSource::cursorChanged, this, &DBNavigator::rebind);
-    rebind();
-}
-
-void DBNavigator::rebind()
-{
-    for (const auto &c : std::as_const(m_connections))
-        disconnect(c);
-    m_connections.clear();
-    m_cursor = m_source ? m_source->cursor() : nullptr;
-    if (m_cursor) {
-        m_connections << connect(m_cursor, &db::TableCursor::stateChanged, this, &DBNavigator::updateButtons)
-                      << connect(m_cursor, &db::TableCursor::dataSetChanged, this, &DBNavigator::updateButtons)
-                      << connect(m_cursor, &db::TableCursor::scrolled, this, &DBNavigator::updateButtons)
-                      << connect(m_cursor, &QObject::destroyed, this, &DBNavigator::updateButtons);
-    }
+    // The buttons follow every change of the cursor, not only their own clicks.
+    for (auto signal : {&CursorWatcher::rebound, &CursorWatcher::dataSetChanged, &CursorWatcher::scrolled,
+                        &CursorWatcher::stateChanged, &CursorWatcher::cursorDestroyed})
+        connect(&m_watcher, signal, this, &DBNavigator::updateButtons);
     updateButtons();
 }
 
@@ -106,7 +85,7 @@ void DBNavigator::setHints(const QStringList &hints)
 
 void DBNavigator::updateButtons()
 {
-    const db::TableCursor *c = m_cursor;
+    const db::TableCursor *c = m_watcher.cursor();
     const bool open = isEnabled() && c && c->isOpen();
     const bool modify = open && c->canModify();
     const bool editing = open && c->isEditing();
@@ -176,7 +155,7 @@ void DBNavigator::changeEvent(QEvent *event)
 
 void DBNavigator::doAction(Button which)
 {
-    db::TableCursor *c = m_cursor;
+    db::TableCursor *c = m_watcher.cursor();
     if (!c)
         return;
     switch (which) {

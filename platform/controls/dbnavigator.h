@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/controls/cursorwatcher.h"
 #include "platform/controls/datasource.h"
 #include "platform/db/tablecursor.h"
 
 #include <QList>
-#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -30,8 +30,8 @@ public:
 
     explicit DBNavigator(QWidget *parent = nullptr);
 
-    void setDataSource(DataSource *source);
-    DataSource *dataSource() const { return m_source; }
+    void setDataSource(DataSource *source) { m_watcher.setDataSource(source); }
+    DataSource *dataSource() const { return m_watcher.dataSource(); }
 
     // The visible buttons; they keep the fixed order whatever the list's order.
     void setVisibleButtons(const QList<Button> &buttons);
@@ -60,14 +60,11 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void rebind();
     void updateButtons();
     void layoutButtons();
     void onClicked(Button which);
 
-    QPointer<DataSource> m_source;
-    QPointer<db::TableCursor> m_cursor;
-    QList<QMetaObject::Connection> m_connections;
+    CursorWatcher m_watcher;
     QList<QToolButton *> m_buttons;
     QStringList m_hints;
     bool m_confirmDelete = true;

@@ -18,7 +18,7 @@ DBRadioGroup::DBRadioGroup(QWidget *parent)
 
 DBRadioGroup::DBRadioGroup(const QString &title, QWidget *parent)
     : QGroupBox(title, parent)
-    , m_link(new FieldLink(this))
+    , DataEditControl(this)
     , m_group(new QButtonGroup(this))
     , m_layout(new QGridLayout(this))
 {
@@ -28,26 +28,6 @@ DBRadioGroup::DBRadioGroup(const QString &title, QWidget *parent)
     m_group->setExclusive(false);
     connect(m_group, &QButtonGroup::idClicked, this, &DBRadioGroup::choose);
     connect(m_link, &FieldLink::dataChanged, this, &DBRadioGroup::showField);
-}
-
-void DBRadioGroup::setDataSource(DataSource *source)
-{
-    m_link->setDataSource(source);
-}
-
-DataSource *DBRadioGroup::dataSource() const
-{
-    return m_link->dataSource();
-}
-
-void DBRadioGroup::setDataField(const QString &field)
-{
-    m_link->setFieldName(field);
-}
-
-QString DBRadioGroup::dataField() const
-{
-    return m_link->fieldName();
 }
 
 void DBRadioGroup::setItems(const QStringList &captions)
@@ -66,16 +46,6 @@ void DBRadioGroup::setColumns(int columns)
 {
     m_columns = std::max(1, columns);
     rebuild();
-}
-
-void DBRadioGroup::setReadOnly(bool on)
-{
-    m_link->setReadOnly(on);
-}
-
-bool DBRadioGroup::isReadOnly() const
-{
-    return m_link->isReadOnly();
 }
 
 QRadioButton *DBRadioGroup::button(int index) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/controls/databound.h"
+
 #include <QGroupBox>
 #include <QList>
 #include <QStringList>
@@ -10,14 +12,11 @@ class QRadioButton;
 
 namespace orv::ctl {
 
-class DataSource;
-class FieldLink;
-
 // A data radio group: one button per item, each with the value it stores,
 // laid out in columns. The button whose value equals the field exactly is
 // selected; for a blank or any other value none is. Choosing a button starts
 // editing and writes its value.
-class DBRadioGroup : public QGroupBox
+class DBRadioGroup : public QGroupBox, public DataEditControl
 {
     Q_OBJECT
     // Its child widgets are its own parts, not components of a window:
@@ -28,11 +27,6 @@ public:
     explicit DBRadioGroup(QWidget *parent = nullptr);
     explicit DBRadioGroup(const QString &title, QWidget *parent = nullptr);
 
-    void setDataSource(DataSource *source);
-    DataSource *dataSource() const;
-    void setDataField(const QString &field);
-    QString dataField() const;
-
     // The buttons' captions; an item without a value of its own stores its caption.
     void setItems(const QStringList &captions);
     QStringList items() const { return m_items; }
@@ -41,13 +35,9 @@ public:
     void setColumns(int columns);
     int columns() const { return m_columns; }
 
-    void setReadOnly(bool on);
-    bool isReadOnly() const;
-
     // The selected button, -1 for none.
     int itemIndex() const { return m_selected; }
     QRadioButton *button(int index) const;
-    FieldLink *link() const { return m_link; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -59,7 +49,6 @@ private:
     void select(int index);
     void choose(int index);
 
-    FieldLink *m_link;
     QButtonGroup *m_group;
     QGridLayout *m_layout;
     QList<QRadioButton *> m_buttons;

@@ -8,26 +8,20 @@ namespace orv::ctl {
 FieldLink::FieldLink(QObject *parent)
     : QObject(parent)
 {
-}
-
-FieldLink::~FieldLink()
-{
-    if (m_cursor && m_updaterId)
-        m_cursor->removeRecordUpdater(m_updaterId);
+    m_watcher.setRecordUpdater([this] { updateRecord(); });
+    connect(&m_watcher, &CursorWatcher::rebound, this, &FieldLink::rebound);
+    connect(&m_watcher, &CursorWatcher::cursorDestroyed, this, &FieldLink::rebound);
+    connect(&m_watcher, &CursorWatcher::dataSetChanged, this, &FieldLink::refresh);
+    connect(&m_watcher, &CursorWatcher::scrolled, this, &FieldLink::refresh);
+    connect(&m_watcher, &CursorWatcher::recordChanged, this, &FieldLink::onRecordChanged);
+    connect(&m_watcher, &CursorWatcher::stateChanged, this, &FieldLink::stateChanged);
 }
 
 void FieldLink::setDataSource(DataSource *source)
 {
-    if (m_source == source)
+    if (m_watcher.dataSource() == source)
         return;
-    if (m_source)
-        disconnect(m_source, nullptr, this, nullptr);
-    m_source = source;
-    if (m_source) {
-        connect(m_source, &DataSource::cursorChanged, this, &FieldLink::rebind);
-        connect(m_source, &QObject::destroyed, this, &FieldLink::rebind);
-    }
-    rebind();
+    m_watcher.setDataSource(source);
 }
 
 void FieldLink::setFieldName(const QString &field)
@@ -38,36 +32,8 @@ void FieldLink::setFieldName(const QString &field)
     emit dataChanged();
 }
 
-db::TableCursor *FieldLink::cursor() const
+void FieldLink::rebound()
 {
-    return m_cursor;
-}
-
-void FieldLink::rebind()
-{
-    db::TableCursor *cursor = m_source ? m_source->cursor() : nullptr;
-    if (cursor != m_cursor) {
-        for (const auto &c : std::as_const(m_connections))
-            disconnect(c);
-        m_connections.clear();
-        if (m_cursor && m_updaterId)
-            m_cursor->removeRecordUpdater(m_updaterId);
-        m_updaterId = 0;
-        m_cursor = cursor;
-        if (m_cursor) {
-            m_updaterId = m_cursor->addRecordUpdater([this] { updateRecord(); });
-            m_connections << connect(m_cursor, &db::TableCursor::dataSetChanged, this, &FieldLink::refresh)
-                          << connect(m_cursor, &db::TableCursor::scrolled, this, &FieldLink::refresh)
-                          << connect(m_cursor, &db::TableCursor::recordChanged, this, &FieldLink::onRecordChanged)
-                          << connect(m_cursor, &db::TableCursor::stateChanged, this, &FieldLink::stateChanged)
-                          << connect(m_cursor, &QObject::destroyed, this, [this] {
-                                 m_updaterId = 0;
-                                 m_modified = false;
-                                 emit stateChanged();
-                                 emit dataChanged();
-                             });
-        }
-    }
     m_modified = false;
     emit stateChanged();
     emit dataChanged();
@@ -93,26 +59,27 @@ void FieldLink::setReadOnly(bool on)
 
 bool FieldLink::isActive() const
 {
-    return m_cursor && m_cursor->isOpen() && !m_field.isEmpty() && m_cursor->fieldIndex(m_field) >= 0;
+    const db::TableCursor *c = cursor();
+    return c && c->isOpen() && !m_field.isEmpty() && c->fieldIndex(m_field) >= 0;
 }
 
 bool FieldLink::isEditing() const
 {
-    return isActive() && m_cursor->isEditing();
+    return isActive() && cursor()->isEditing();
 }
 
 bool FieldLink::canModify() const
 {
-    return isActive() && !m_readOnly && m_cursor->canModify();
+    return isActive() && !m_readOnly && cursor()->canModify();
 }
 
 bool FieldLink::edit()
 {
     if (!canModify())
         return false;
-    if (m_cursor->isEditing())
+    if (cursor()->isEditing())
         return true;
-    return m_source && m_source->edit();
+    return dataSource() && dataSource()->edit();
 }
 
 void FieldLink::setModified()
@@ -135,17 +102,17 @@ void FieldLink::updateRecord()
 
 QString FieldLink::fieldText() const
 {
-    return isActive() ? m_cursor->fieldText(m_field) : QString();
+    return isActive() ? cursor()->fieldText(m_field) : QString();
 }
 
 QByteArray FieldLink::fieldBlob() const
 {
-    return isActive() ? m_cursor->fieldBlob(m_field) : QByteArray();
+    return isActive() ? cursor()->fieldBlob(m_field) : QByteArray();
 }
 
 int FieldLink::fieldWidth() const
 {
-    return isActive() ? m_cursor->fieldDef(m_field).width : 0;
+    return isActive() ? cursor()->fieldDef(m_field).width : 0;
 }
 
 } // namespace orv::ctl

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/controls/cursorwatcher.h"
 #include "platform/controls/datasource.h"
 #include "platform/db/tablecursor.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -26,13 +26,12 @@ class FieldLink : public QObject
 
 public:
     explicit FieldLink(QObject *parent = nullptr);
-    ~FieldLink() override;
 
     void setDataSource(DataSource *source);
-    DataSource *dataSource() const { return m_source; }
+    DataSource *dataSource() const { return m_watcher.dataSource(); }
     void setFieldName(const QString &field);
     QString fieldName() const { return m_field; }
-    db::TableCursor *cursor() const;
+    db::TableCursor *cursor() const { return m_watcher.cursor(); }
 
     // Writes the control's pending value into the field (throws orv::Error).
     void setHandOver(std::function<void()> handOver) { m_handOver = std::move(handOver); }
@@ -69,18 +68,15 @@ signals:
     void stateChanged();
 
 private:
-    void rebind();
+    void rebound();
     void onRecordChanged(const QString &field);
     void refresh();
 
-    QPointer<DataSource> m_source;
-    QPointer<db::TableCursor> m_cursor;
+    CursorWatcher m_watcher;
     QString m_field;
     bool m_readOnly = false;
     bool m_modified = false;
-    int m_updaterId = 0;
     std::function<void()> m_handOver;
-    QList<QMetaObject::Connection> m_connections;
 };
 
 } // namespace orv::ctl
