@@ -34,35 +34,26 @@ QString u8(const char *text)
 // ---------------------------------------------------------------------------
 // Writing rows
 
-struct CoinRow
-{
-    qint64 regnr = 0;
-    QString land;
-    int year = 0;
-    QString regent;
-    QString alloy;
-    QString jubilee;
-    int count = 0;
-    QString value1;
-    QString value2;
-    QString grade;
-    QString remarks;
-    QString version;
-    QString motif;
-    QByteArray obverse;
-    QByteArray reverse;
-};
-
 // One table file opened for writing: its connection, an open transaction and
-// the prepared insert. Members are destroyed in reverse order, so the
-// statement is finished before an uncommitted transaction is rolled back.
+// the prepared insert of a row with every field of the table's definition.
+// Members are destroyed in reverse order, so the statement is finished before
+// an uncommitted transaction is rolled back.
 class TableWriter
 {
 public:
-    TableWriter(const QDir &dir, const QString &file, const QString &insertSql)
-        : m_file(file)
+    TableWriter(const QDir &dir, const TableDefinition &table)
+        : m_table(table)
     {
-        m_conn = db::Connection::open(dir.filePath(file));
+        QStringList fields;
+        QStringList places;
+        for (const FieldDefinition &field : table.fields) {
+            fields << db::quoteIdentifier(field.name);
+            places << QStringLiteral("?%1").arg(places.size() + 1);
+        }
+        const QString insertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                      .arg(db::quoteIdentifier(table.name), fields.join(QStringLiteral(", ")),
+                                           places.join(QStringLiteral(", ")));
+        m_conn = db::Connection::open(dir.filePath(table.fileName()));
         guard([&] {
             // The generator writes many rows in one go; a larger page cache
             // keeps the index pages at hand.
@@ -72,11 +63,16 @@ public:
         });
     }
 
-    db::Statement &insert() { return m_insert; }
+    const TableDefinition &table() const { return m_table; }
 
-    void step()
+    void add(const TableRow &row)
     {
-        guard([&] { m_insert.step(); });
+        const QVariantList &values = row.values();
+        guard([&] {
+            for (int i = 0; i < values.size(); ++i)
+                m_insert.bind(i + 1, values.at(i));
+            m_insert.step();
+        });
     }
 
     void commit()
@@ -91,94 +87,60 @@ private:
         try {
             f();
         } catch (const db::SqliteError &e) {
-            throw Error(QStringLiteral("Cannot write to the table file %1: %2").arg(m_file, e.message()));
+            throw Error(QStringLiteral("Cannot write to the table file %1: %2").arg(m_table.fileName(), e.message()));
         }
     }
 
-    QString m_file;
+    const TableDefinition &m_table;
     std::shared_ptr<db::Connection> m_conn;
     std::unique_ptr<db::Transaction> m_tx;
     db::Statement m_insert;
 };
 
-void bindTextOrNull(db::Statement &st, int index, const QString &value)
-{
-    if (value.isEmpty())
-        st.bindNull(index);
-    else
-        st.bindText(index, value);
-}
-
 // Writes the rows of the four collection tables; nothing is committed until
-// commit() is called, so a failure leaves the tables as they were.
+// commit() is called, so a failure leaves the tables as they were. Fields the
+// generator has no values for are written blank.
 class CollectionWriter
 {
 public:
-    explicit CollectionWriter(const QString &folder)
+    CollectionWriter(const QString &folder, const Schema &schema)
         : m_dir(folder)
-        , m_countries(m_dir, QStringLiteral("MontLand.DB"),
-                      QStringLiteral("INSERT INTO MontLand (Land, Enhed1, Enhed2, Notater) VALUES (?1, ?2, ?3, ?4)"))
-        , m_regents(m_dir, QStringLiteral("MontRege.DB"),
-                    QStringLiteral("INSERT INTO MontRege (Land, Regent) VALUES (?1, ?2)"))
-        , m_alloys(m_dir, QStringLiteral("MontLege.DB"), QStringLiteral("INSERT INTO MontLege (Legering) VALUES (?1)"))
-        , m_coins(m_dir, QStringLiteral("MontReg.DB"),
-                  QStringLiteral("INSERT INTO MontReg (Regnr, Land, Aarstal, Regent, Legering, Jubilaeum, Antal, "
-                                 "Paalydende1, Paalydende2, Vaerdi1, Notater1, Version, Motiv, Billede, Billede2) "
-                                 "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)"))
+        , m_countries(m_dir, schema.table(TableRole::Countries))
+        , m_regents(m_dir, schema.table(TableRole::Regents))
+        , m_alloys(m_dir, schema.table(TableRole::Alloys))
+        , m_coins(m_dir, schema.table(TableRole::Coins))
+        , m_country(m_countries.table())
+        , m_regent(m_regents.table())
+        , m_alloy(m_alloys.table())
     {
     }
 
+    // An empty coin row of the coin table, to fill and add.
+    TableRow coinRow() const { return TableRow(m_coins.table()); }
+
     void addCountry(const QString &land, const QString &unit1, const QString &unit2, const QString &notes)
     {
-        db::Statement &st = m_countries.insert();
-        st.bindText(1, land);
-        bindTextOrNull(st, 2, unit1);
-        bindTextOrNull(st, 3, unit2);
-        bindTextOrNull(st, 4, notes);
-        m_countries.step();
+        m_country.setText(QStringLiteral("Land"), land);
+        m_country.setText(QStringLiteral("Enhed1"), unit1);
+        m_country.setText(QStringLiteral("Enhed2"), unit2);
+        m_country.setText(QStringLiteral("Notater"), notes);
+        m_countries.add(m_country);
     }
 
     void addRegent(const QString &land, const QString &regent)
     {
-        db::Statement &st = m_regents.insert();
-        st.bindText(1, land);
-        st.bindText(2, regent);
-        m_regents.step();
+        m_regent.setText(QStringLiteral("Land"), land);
+        m_regent.setText(QStringLiteral("Regent"), regent);
+        m_regents.add(m_regent);
     }
 
     void addAlloy(const QString &alloy)
     {
-        db::Statement &st = m_alloys.insert();
-        st.bindText(1, alloy);
-        m_alloys.step();
+        m_alloy.setText(QStringLiteral("Legering"), alloy);
+        m_alloys.add(m_alloy);
     }
 
-    void addCoin(const CoinRow &coin)
-    {
-        db::Statement &st = m_coins.insert();
-        st.bindInt(1, coin.regnr);
-        st.bindText(2, coin.land);
-        st.bindInt(3, coin.year);
-        bindTextOrNull(st, 4, coin.regent);
-        bindTextOrNull(st, 5, coin.alloy);
-        st.bindText(6, coin.jubilee);
-        st.bindInt(7, coin.count);
-        bindTextOrNull(st, 8, coin.value1);
-        bindTextOrNull(st, 9, coin.value2);
-        bindTextOrNull(st, 10, coin.grade);
-        bindTextOrNull(st, 11, coin.remarks);
-        bindTextOrNull(st, 12, coin.version);
-        bindTextOrNull(st, 13, coin.motif);
-        if (coin.obverse.isEmpty())
-            st.bindNull(14);
-        else
-            st.bind(14, coin.obverse);
-        if (coin.reverse.isEmpty())
-            st.bindNull(15);
-        else
-            st.bind(15, coin.reverse);
-        m_coins.step();
-    }
+    void addCoin(const TableRow &coin) { m_coins.add(coin); }
 
     void commit()
     {
@@ -194,6 +156,9 @@ private:
     TableWriter m_regents;
     TableWriter m_alloys;
     TableWriter m_coins;
+    TableRow m_country;
+    TableRow m_regent;
+    TableRow m_alloy;
 };
 
 // ---------------------------------------------------------------------------
@@ -625,9 +590,9 @@ QByteArray drawCoinPng(const CoinArt &art, bool obverse)
     return stored;
 }
 
-void fillDemo(const QString &folder)
+void fillDemo(const QString &folder, const Schema &schema)
 {
-    CollectionWriter writer(folder);
+    CollectionWriter writer(folder, schema);
 
     QHash<QString, const DemoCountry *> countries;
     for (const DemoCountry &country : demoCountries) {
@@ -641,45 +606,46 @@ void fillDemo(const QString &folder)
         writer.addAlloy(u8(alloy));
 
     qint64 regnr = 0;
+    TableRow row = writer.coinRow();
     for (const DemoCoin &coin : demoCoins) {
         const DemoCountry *country = countries.value(u8(coin.land));
         Q_ASSERT(country);
-        CoinRow row;
-        row.regnr = ++regnr;
-        row.land = u8(coin.land);
-        row.year = coin.year;
-        row.regent = u8(coin.regent);
-        row.alloy = u8(coin.alloy);
-        row.jubilee = coin.jubilee ? QStringLiteral("Ja") : QStringLiteral("Nej");
-        row.count = coin.count;
-        row.value1 = u8(coin.value1);
-        row.value2 = u8(coin.value2);
-        row.grade = u8(coin.grade);
-        row.remarks = u8(coin.remarks);
-        row.version = u8(coin.version);
-        row.motif = u8(coin.motif);
-
         CoinArt art;
-        art.country = row.land;
-        art.regent = row.regent;
-        art.alloy = row.alloy;
-        art.year = row.year;
-        const bool firstUnit = !row.value1.isEmpty();
-        art.value = firstUnit ? row.value1 : row.value2;
+        art.country = u8(coin.land);
+        art.regent = u8(coin.regent);
+        art.alloy = u8(coin.alloy);
+        art.year = coin.year;
+        const bool firstUnit = coin.value1[0] != '\0';
+        art.value = u8(firstUnit ? coin.value1 : coin.value2);
         art.unit = u8(firstUnit ? country->unit1 : country->unit2);
-        row.obverse = drawCoinPng(art, true);
-        row.reverse = drawCoinPng(art, false);
+
+        row.clear();
+        row.set(QStringLiteral("Regnr"), ++regnr);
+        row.setText(QStringLiteral("Land"), art.country);
+        row.set(QStringLiteral("Aarstal"), coin.year);
+        row.setText(QStringLiteral("Regent"), art.regent);
+        row.setText(QStringLiteral("Legering"), art.alloy);
+        row.setText(QStringLiteral("Jubilaeum"), coin.jubilee ? QStringLiteral("Ja") : QStringLiteral("Nej"));
+        row.set(QStringLiteral("Antal"), coin.count);
+        row.setText(QStringLiteral("Paalydende1"), u8(coin.value1));
+        row.setText(QStringLiteral("Paalydende2"), u8(coin.value2));
+        row.setText(QStringLiteral("Vaerdi1"), u8(coin.grade));
+        row.setText(QStringLiteral("Notater1"), u8(coin.remarks));
+        row.setText(QStringLiteral("Version"), u8(coin.version));
+        row.setText(QStringLiteral("Motiv"), u8(coin.motif));
+        row.set(QStringLiteral("Billede"), drawCoinPng(art, true));
+        row.set(QStringLiteral("Billede2"), drawCoinPng(art, false));
         writer.addCoin(row);
     }
     writer.commit();
 }
 
-void fillCoins(const QString &folder, int count, quint32 seed)
+void fillCoins(const QString &folder, int count, quint32 seed, const Schema &schema)
 {
     if (count < 0)
         throw Error(QStringLiteral("The number of coin records cannot be negative"));
 
-    CollectionWriter writer(folder);
+    CollectionWriter writer(folder, schema);
 
     struct Country
     {
@@ -724,39 +690,40 @@ void fillCoins(const QString &folder, int count, quint32 seed)
         return list[rng.bounded(int(list.size()))];
     };
 
-    CoinRow row;
+    TableRow row = writer.coinRow();
     for (int i = 1; i <= count; ++i) {
         const Country &country = countries[rng.bounded(int(countries.size()))];
-        row.regnr = i;
-        row.land = country.land;
-        row.year = 1800 + int(rng.bounded(221)); // 1800 to 2020
-        row.regent = pick(country.regents);
-        row.alloy = pick(alloys);
-        row.jubilee = rng.bounded(10) == 0 ? ja : nej;
-        row.count = 1 + int(rng.bounded(20));
+        row.set(QStringLiteral("Regnr"), i);
+        row.set(QStringLiteral("Land"), country.land);
+        row.set(QStringLiteral("Aarstal"), 1800 + int(rng.bounded(221))); // 1800 to 2020
+        row.setText(QStringLiteral("Regent"), pick(country.regents));
+        row.setText(QStringLiteral("Legering"), pick(alloys));
+        row.set(QStringLiteral("Jubilaeum"), rng.bounded(10) == 0 ? ja : nej);
+        row.set(QStringLiteral("Antal"), 1 + int(rng.bounded(20)));
         const QString &value = pick(values);
         const bool firstUnit = rng.bounded(2) == 0;
-        row.value1 = firstUnit ? value : QString();
-        row.value2 = firstUnit ? QString() : value;
-        row.grade = pick(grades);
+        row.setText(QStringLiteral("Paalydende1"), firstUnit ? value : QString());
+        row.setText(QStringLiteral("Paalydende2"), firstUnit ? QString() : value);
+        row.setText(QStringLiteral("Vaerdi1"), pick(grades));
         switch (rng.bounded(4)) {
         case 0:
-            row.remarks.clear();
+            row.setText(QStringLiteral("Notater1"), QString());
             break;
         case 1: {
             // Two draws in sequence: the order of evaluation within one
             // expression is not fixed, and the rows must not depend on it.
             const QString first = pick(remarks);
-            row.remarks = first + QLatin1Char(' ') + pick(remarks);
+            row.setText(QStringLiteral("Notater1"), first + QLatin1Char(' ') + pick(remarks));
             break;
         }
         default:
-            row.remarks = pick(remarks);
+            row.setText(QStringLiteral("Notater1"), pick(remarks));
         }
-        row.version = rng.bounded(3) == 0 ? QStringLiteral("Mønttegn ")
-                                                + QLatin1Char(mintMarks[rng.bounded(int(std::size(mintMarks)) - 1)])
-                                          : QString();
-        row.motif = pick(motifs);
+        row.setText(QStringLiteral("Version"),
+                    rng.bounded(3) == 0 ? QStringLiteral("Mønttegn ")
+                                              + QLatin1Char(mintMarks[rng.bounded(int(std::size(mintMarks)) - 1)])
+                                        : QString());
+        row.setText(QStringLiteral("Motiv"), pick(motifs));
         writer.addCoin(row);
     }
     writer.commit();

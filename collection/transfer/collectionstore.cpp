@@ -11,14 +11,17 @@ namespace orv::transfer {
 
 namespace {
 
-QString schemaOf(const QString &table)
+// Where a table sits on a store's connection: the coin file is the main
+// database, the lists are attached under short names of their own.
+QString databaseOf(const QString &table)
 {
-    if (table == QLatin1String("MontLand"))
-        return QStringLiteral("land");
-    if (table == QLatin1String("MontRege"))
-        return QStringLiteral("rege");
-    if (table == QLatin1String("MontLege"))
-        return QStringLiteral("lege");
+    using collection::TableRole;
+    const std::pair<TableRole, const char *> attached[]
+        = {{TableRole::Countries, "land"}, {TableRole::Regents, "rege"}, {TableRole::Alloys, "lege"}};
+    for (const auto &[role, database] : attached) {
+        if (collection::collectionSchema().table(role).name == table)
+            return QString::fromLatin1(database);
+    }
     return QStringLiteral("main");
 }
 
@@ -33,47 +36,50 @@ QStringList requiredFields(const QString &table)
 QStringList CollectionStore::tables()
 {
     QStringList tables;
-    for (const collection::TableDefinition &table : collection::tableDefinitions()) {
-        if (table.name != QLatin1String("Config"))
-            tables << table.name;
-    }
+    for (const collection::TableDefinition *table : collection::collectionSchema().collectionTables())
+        tables << table->name;
     return tables;
 }
 
 QString CollectionStore::qualified(const QString &table)
 {
-    return schemaOf(table) + QLatin1Char('.') + quoteIdentifier(table);
+    return databaseOf(table) + QLatin1Char('.') + quoteIdentifier(table);
 }
 
 QString CollectionStore::fileOf(const QString &table)
 {
-    return table + QStringLiteral(".DB");
+    const collection::TableDefinition *definition = collection::tableDefinition(table);
+    return definition ? definition->fileName() : QString();
 }
 
-CollectionStore::CollectionStore(const QString &dataFolder, bool write)
+CollectionStore::CollectionStore(const QString &dataFolder, bool write, const collection::Schema &schema)
     : m_folder(dataFolder)
+    , m_schema(schema)
+    , m_tables(m_schema.collectionTables())
 {
     const QDir dir(dataFolder);
     if (!dir.exists())
         throw Error(
             QStringLiteral("The data folder %1 does not exist").arg(QDir::toNativeSeparators(dir.absolutePath())));
     const auto mode = write ? db::Connection::Access::ReadWrite : db::Connection::Access::ReadOnly;
-    m_db = std::make_unique<db::Connection>(dir.filePath(fileOf(QStringLiteral("MontReg"))), mode);
-    for (const QString &table : tables()) {
-        if (table != QLatin1String("MontReg"))
-            m_db->attach(dir.filePath(fileOf(table)), schemaOf(table));
-        const QList<TableColumn> cols = tableColumns(*m_db, schemaOf(table), table);
-        const QString file = QDir::toNativeSeparators(dir.filePath(fileOf(table)));
+    const collection::TableDefinition &coins = m_schema.table(collection::TableRole::Coins);
+    m_db = std::make_unique<db::Connection>(dir.filePath(coins.fileName()), mode);
+    for (const collection::TableDefinition *table : std::as_const(m_tables)) {
+        const QString database = databaseOf(table->name);
+        if (table != &coins)
+            m_db->attach(dir.filePath(table->fileName()), database);
+        const QList<TableColumn> cols = tableColumns(*m_db, database, table->name);
+        const QString file = QDir::toNativeSeparators(dir.filePath(table->fileName()));
         if (cols.isEmpty())
-            throw Error(
-                QStringLiteral("%1 holds no table %2; it is no table file of an Orvinta collection").arg(file, table));
-        for (const QString &field : requiredFields(table)) {
+            throw Error(QStringLiteral("%1 holds no table %2; it is no table file of an Orvinta collection")
+                            .arg(file, table->name));
+        for (const QString &field : table->fieldNames()) {
             const bool found
                 = std::any_of(cols.begin(), cols.end(), [&](const TableColumn &c) { return c.name == field; });
             if (!found)
-                throw Error(QStringLiteral("The table %1 in %2 has no field %3").arg(table, file, field));
+                throw Error(QStringLiteral("The table %1 in %2 has no field %3").arg(table->name, file, field));
         }
-        m_columns.insert(table, cols);
+        m_columns.insert(table->name, cols);
     }
 }
 
@@ -86,12 +92,22 @@ const QList<TableColumn> &CollectionStore::columns(const QString &table) const
     return it == m_columns.constEnd() ? none : it.value();
 }
 
+QStringList CollectionStore::databases() const
+{
+    QStringList result;
+    for (const collection::TableDefinition *table : m_tables)
+        result << databaseOf(table->name);
+    return result;
+}
+
 QStringList CollectionStore::textFields(const QString &table) const
 {
     QStringList result;
-    for (const TableColumn &c : columns(table)) {
-        if (c.type != QLatin1String("BLOB"))
-            result << c.name;
+    if (const collection::TableDefinition *definition = m_schema.find(table)) {
+        for (const collection::FieldDefinition &field : definition->fields) {
+            if (field.type != collection::FieldType::Picture)
+                result << field.name;
+        }
     }
     return result;
 }

@@ -59,8 +59,8 @@ QString shownBytes(const QByteArray &bytes)
 // text they spell when the import takes that text back into the field. Other
 // bytes would make an export that does not import: they throw an Error naming
 // the record and the field.
-void writeBytes(CsvWriter &writer, const QByteArray &bytes, const QString &table, const QString &field, bool integer,
-                const std::function<QString()> &record)
+void writeBytes(CsvWriter &writer, const QByteArray &bytes, const collection::TableDefinition &table,
+                const QString &field, bool integer, const std::function<QString()> &record)
 {
     const std::optional<QString> text = textOfBytes(bytes);
     if (!text)
@@ -88,10 +88,12 @@ void writeBytes(CsvWriter &writer, const QByteArray &bytes, const QString &table
 
 } // namespace
 
-QStringList exportFileNames()
+QStringList exportFileNames(const collection::Schema &schema)
 {
-    return {QStringLiteral("MontLand.csv"), QStringLiteral("MontRege.csv"), QStringLiteral("MontLege.csv"),
-            QStringLiteral("MontReg.csv")};
+    QStringList files;
+    for (const collection::TableDefinition *table : schema.collectionTables())
+        files << table->name + QStringLiteral(".csv");
+    return files;
 }
 
 CsvFileWriter::CsvFileWriter(const QString &path)
@@ -158,7 +160,8 @@ void CsvFileWriter::commit()
         throw Error(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(m_path), m_file->errorString()));
 }
 
-ExportReport exportCollection(const QString &dataFolder, const QString &destFolder, const Progress &progress)
+ExportReport exportCollection(const QString &dataFolder, const QString &destFolder, const Progress &progress,
+                              const collection::Schema &schema)
 {
     const QString shownDest = QDir::toNativeSeparators(destFolder);
     if (QFileInfo::exists(destFolder))
@@ -168,15 +171,14 @@ ExportReport exportCollection(const QString &dataFolder, const QString &destFold
     if (!QFileInfo(parent).isDir())
         throw Error(QStringLiteral("The folder %1 does not exist").arg(QDir::toNativeSeparators(parent)));
 
-    CollectionStore store(dataFolder, false);
+    CollectionStore store(dataFolder, false, schema);
     // One reading of all four tables.
-    beginSnapshot(store.db(),
-                  {QStringLiteral("main"), QStringLiteral("land"), QStringLiteral("rege"), QStringLiteral("lege")});
+    beginSnapshot(store.db(), store.databases());
     ExportReport report;
     qint64 total = 0;
-    for (const QString &table : CollectionStore::tables()) {
+    for (const collection::TableDefinition *table : store.definitions()) {
         db::Statement count(store.db(),
-                            QStringLiteral("SELECT count(*) FROM %1").arg(CollectionStore::qualified(table)));
+                            QStringLiteral("SELECT count(*) FROM %1").arg(CollectionStore::qualified(table->name)));
         count.step();
         total += count.columnInt(0);
         count.reset();
@@ -188,9 +190,10 @@ ExportReport exportCollection(const QString &dataFolder, const QString &destFold
                         .arg(QDir::toNativeSeparators(parent), work.errorString()));
 
     ProgressTicker ticker(progress, total, kCancelled, 1024);
-    const QStringList files = exportFileNames();
+    const QStringList files = exportFileNames(schema);
     for (int t = 0; t < files.size(); ++t) {
-        const QString table = CollectionStore::tables().at(t);
+        const collection::TableDefinition *definition = store.definitions().at(t);
+        const QString &table = definition->name;
         const QStringList fields = store.textFields(table);
         QStringList columns;
         QList<bool> integer;
@@ -199,7 +202,6 @@ ExportReport exportCollection(const QString &dataFolder, const QString &destFold
             integer << store.isInteger(table, f);
         }
         // Rows in the table's own order: by key.
-        const collection::TableDefinition *definition = collection::tableDefinition(table);
         const QString order = definition->key.join(QStringLiteral(", "));
         db::Statement rows(store.db(),
                            QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
@@ -233,7 +235,7 @@ ExportReport exportCollection(const QString &dataFolder, const QString &destFold
                     if (rows.columnIsNull(c))
                         writer.addField(QStringView());
                     else if (rows.columnIsBlob(c))
-                        writeBytes(writer, rows.columnBlob(c), table, fields.at(c), integer.at(c), record);
+                        writeBytes(writer, rows.columnBlob(c), *definition, fields.at(c), integer.at(c), record);
                     else if (integer.at(c) && rows.columnIsInteger(c))
                         writer.addField(QString::number(rows.columnInt(c)));
                     else
@@ -258,11 +260,12 @@ ExportReport exportCollection(const QString &dataFolder, const QString &destFold
             throw Error(QStringLiteral("Cannot write %1: %2; nothing was written")
                             .arg(QDir::toNativeSeparators(destInfo.filePath() + QLatin1Char('/') + files.at(t)),
                                  writeFailure(&file, errno, 1)));
-        if (table == QLatin1String("MontLand"))
+        using collection::TableRole;
+        if (definition == &store.schema().table(TableRole::Countries))
             report.countries = count;
-        else if (table == QLatin1String("MontRege"))
+        else if (definition == &store.schema().table(TableRole::Regents))
             report.regents = count;
-        else if (table == QLatin1String("MontLege"))
+        else if (definition == &store.schema().table(TableRole::Alloys))
             report.alloys = count;
         else
             report.coins = count;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "collection/schema.h"
 #include "collection/transfer/progress.h"
 
 #include <QString>
@@ -28,8 +29,9 @@ struct ExportReport
 // MontRege.csv (regents), MontLege.csv (alloys), MontReg.csv (coin records
 // without their pictures). Each has a header line with the table's field
 // names. Importing them into an empty collection gives the same collection
-// back, pictures aside.
-QStringList exportFileNames();
+// back, pictures aside. One file for every table of `schema` but the settings,
+// named as the table, in the definition's order.
+QStringList exportFileNames(const collection::Schema &schema = collection::collectionSchema());
 
 // Writes the CSV files of the collection in `dataFolder` into the new folder
 // `destFolder`, from one consistent reading of the tables. Refuses a folder
@@ -37,8 +39,10 @@ QStringList exportFileNames();
 // Bytes that another program stored in a field of text or numbers are
 // written as the text they spell when the import takes that text back into
 // the field; other bytes stop the export with an orv::Error naming the
-// record and the field.
-ExportReport exportCollection(const QString &dataFolder, const QString &destFolder, const Progress &progress = {});
+// record and the field. The tables, their fields (pictures aside) in order,
+// and the order of the rows (by key) are those of `schema`.
+ExportReport exportCollection(const QString &dataFolder, const QString &destFolder, const Progress &progress = {},
+                              const collection::Schema &schema = collection::collectionSchema());
 
 // One CSV file written in full or not at all: the rows go to a temporary file
 // beside `path`, which takes the place of `path` only on commit(). Used for the

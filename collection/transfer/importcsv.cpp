@@ -12,22 +12,23 @@ namespace orv::transfer::importing {
 
 namespace {
 
-QString tableOfHeader(const QStringList &header)
+// The table a CSV file of the export holds, told by its first line: of the
+// tables, the largest first, the first with a field that the line names and
+// no smaller table has.
+QString tableOfHeader(const QStringList &header, const collection::Schema &schema)
 {
+    QList<const collection::TableDefinition *> tables = schema.collectionTables();
+    std::stable_sort(tables.begin(), tables.end(),
+                     [](const auto *a, const auto *b) { return a->fields.size() > b->fields.size(); });
     const QSet<QString> names(header.begin(), header.end());
-    for (const char *coinOnly : {"Regnr", "Aarstal", "Antal", "Paalydende1", "Paalydende2", "Vaerdi1", "Jubilaeum",
-                                 "Notater1", "Version", "Motiv"}) {
-        if (names.contains(QString::fromLatin1(coinOnly)))
-            return QStringLiteral("MontReg");
+    for (auto table = tables.cbegin(); table != tables.cend(); ++table) {
+        for (const collection::FieldDefinition &field : (*table)->fields) {
+            const bool smallerHasIt = std::any_of(
+                table + 1, tables.cend(), [&](const auto *smaller) { return smaller->fieldIndex(field.name) >= 0; });
+            if (names.contains(field.name) && !smallerHasIt)
+                return (*table)->name;
+        }
     }
-    for (const char *countryOnly : {"Enhed1", "Enhed2", "Notater"}) {
-        if (names.contains(QString::fromLatin1(countryOnly)))
-            return QStringLiteral("MontLand");
-    }
-    if (names.contains(QStringLiteral("Regent")))
-        return QStringLiteral("MontRege");
-    if (names.contains(QStringLiteral("Legering")))
-        return QStringLiteral("MontLege");
     return {};
 }
 
@@ -94,7 +95,7 @@ CsvSource readCsvHeader(const QString &path, const QByteArray &bytes, const Coll
             QStringLiteral("%1 is empty; a CSV file of the export begins with a line of field names").arg(shown));
     for (QString &h : source.header)
         h = h.trimmed();
-    source.table = tableOfHeader(source.header);
+    source.table = tableOfHeader(source.header, store.schema());
     if (source.table.isEmpty())
         throw Error(QStringLiteral("%1 is not a CSV file of an Orvinta export: its first line names no field of the "
                                    "collection")
@@ -129,6 +130,8 @@ void importCsv(const CsvSource &source, CollectionStore &store, Lists &lists, Im
     ticker.tick();
 
     const QString &table = source.table;
+    const collection::Schema &schema = store.schema();
+    const collection::TableDefinition &definition = *schema.find(table);
     const int columns = int(source.header.size());
     QList<CsvColumn> columnsOf;
     for (const QString &h : source.header) {
@@ -136,7 +139,7 @@ void importCsv(const CsvSource &source, CollectionStore &store, Lists &lists, Im
         c.integer = store.isInteger(table, h);
         c.width = store.width(table, h);
         if (c.integer)
-            c.range = collection::integerRange(table, h);
+            c.range = collection::integerRange(definition, h);
         else if (c.width <= 0)
             c.width = collection::kMemoWidth;
         columnsOf << c;
@@ -144,7 +147,7 @@ void importCsv(const CsvSource &source, CollectionStore &store, Lists &lists, Im
     const int regnrCol = int(source.header.indexOf(QStringLiteral("Regnr")));
     const int landCol = int(source.header.indexOf(QStringLiteral("Land")));
     const int notesCol = int(source.header.indexOf(QStringLiteral("Notater1")));
-    const bool coins = table == QLatin1String("MontReg");
+    const bool coins = &definition == &schema.table(collection::TableRole::Coins);
     // Into a collection without coin records the numbers of the file are kept
     // (a restore); otherwise the new records are numbered after the highest.
     const bool keepNumbers = coins && !lists.hadCoins();
@@ -190,36 +193,24 @@ void importCsv(const CsvSource &source, CollectionStore &store, Lists &lists, Im
             throw Error(QStringLiteral("%1: no country; every %2 belongs to a country")
                             .arg(where(landCol), coins ? QStringLiteral("coin") : QStringLiteral("row")));
 
-        if (table == QLatin1String("MontLand")) {
-            const QString land = values.at(landCol).toString();
-            auto get = [&](const char *f) {
-                const int i = int(source.header.indexOf(QString::fromLatin1(f)));
-                return i < 0 ? QString() : values.at(i).toString();
-            };
-            const Units units{get("Enhed1"), get("Enhed2")};
-            if (!lists.hasCountry(land)) {
-                lists.addCountry(land, units, get("Notater"));
-            } else {
-                const Units have = lists.units(land);
-                if (have.first != units.first || have.second != units.second
-                    || lists.countryNotes(land) != get("Notater"))
+        if (!coins) {
+            collection::TableRow row(definition);
+            for (int c = 0; c < columns; ++c)
+                row.set(source.header.at(c), values.at(c));
+            if (&definition == &schema.table(collection::TableRole::Countries)) {
+                const QString land = values.at(landCol).toString();
+                if (!lists.hasCountry(land))
+                    lists.addCountry(row);
+                else if (!lists.sameCountry(row))
                     report.notes << ImportRemark{ImportRemark::Place::Line,
                                                  {shown, QString::number(reader.recordLine())},
                                                  QStringLiteral("CountryKept"),
                                                  {quoted(land)}};
+            } else if (&definition == &schema.table(collection::TableRole::Regents)) {
+                lists.addRegent(row);
+            } else {
+                lists.addAlloy(row);
             }
-            ticker.tick();
-            continue;
-        }
-
-        if (table == QLatin1String("MontRege")) {
-            lists.addRegent(values.at(landCol).toString(),
-                            values.at(int(source.header.indexOf(QStringLiteral("Regent")))).toString());
-            ticker.tick();
-            continue;
-        }
-        if (table == QLatin1String("MontLege")) {
-            lists.addAlloy(values.at(int(source.header.indexOf(QStringLiteral("Legering")))).toString());
             ticker.tick();
             continue;
         }

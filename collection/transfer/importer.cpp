@@ -189,7 +189,7 @@ QString ImportReport::summary() const
 }
 
 ImportReport importFiles(const QString &dataFolder, const QStringList &sources, const ImportOptions &options,
-                         const Progress &progress)
+                         const Progress &progress, const collection::Schema &schema)
 {
     if (sources.isEmpty())
         throw Error(QStringLiteral("No file to import"));
@@ -252,7 +252,7 @@ ImportReport importFiles(const QString &dataFolder, const QStringList &sources, 
         digests.append({digest, file});
     }
 
-    CollectionStore store(dataFolder, true);
+    CollectionStore store(dataFolder, true, schema);
     ImportReport report;
     report.format = numismat.isEmpty() ? QStringLiteral("CSV") : QStringLiteral("OpenNumismat");
 
@@ -260,7 +260,9 @@ ImportReport importFiles(const QString &dataFolder, const QStringList &sources, 
     QList<CsvSource> csv;
     for (const SourceFile &file : std::as_const(csvFiles))
         csv.append(readCsvHeader(file.path, file.bytes, store));
-    const QStringList order = CollectionStore::tables();
+    QStringList order;
+    for (const collection::TableDefinition *table : store.definitions())
+        order << table->name;
     std::stable_sort(csv.begin(), csv.end(), [&](const CsvSource &a, const CsvSource &b) {
         return order.indexOf(a.table) < order.indexOf(b.table);
     });

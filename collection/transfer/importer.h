@@ -1,5 +1,6 @@
 #pragma once
 
+#include "collection/schema.h"
 #include "collection/transfer/progress.h"
 
 #include <QList>
@@ -90,8 +91,10 @@ SourceKind sourceKind(const QString &path);
 // by the export (a folder stands for the CSV files in it). A file that was
 // imported into this collection before is refused unless options.again.
 // Throws orv::Error with a one-line reason; Cancelled when progress said stop.
+// The tables, their files and fields are those of `schema`.
 ImportReport importFiles(const QString &dataFolder, const QStringList &sources, const ImportOptions &options = {},
-                         const Progress &progress = {});
+                         const Progress &progress = {},
+                         const collection::Schema &schema = collection::collectionSchema());
 
 // The OpenNumismat grade (UNC, XF, VF+, MS-63, ...) as one of our grades
 // ("0", "01", "1+", "1", "1-"); empty when it has none.

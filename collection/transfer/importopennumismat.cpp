@@ -129,19 +129,20 @@ int narrower(int a, int b)
 
 Widths fieldWidths(const CollectionStore &store)
 {
-    const auto w = [&](const char *table, const char *field) {
-        return store.width(QString::fromLatin1(table), QString::fromLatin1(field));
+    using collection::TableRole;
+    const auto w = [&](TableRole table, const char *field) {
+        return store.width(store.schema().table(table).name, QString::fromLatin1(field));
     };
     Widths widths;
-    widths.land = narrower(w("MontLand", "Land"), w("MontReg", "Land"));
-    widths.unit = w("MontLand", "Enhed1");
-    widths.regent = narrower(w("MontReg", "Regent"), w("MontRege", "Regent"));
-    widths.alloy = narrower(w("MontReg", "Legering"), w("MontLege", "Legering"));
-    widths.value1 = w("MontReg", "Paalydende1");
-    widths.value2 = w("MontReg", "Paalydende2");
-    widths.version = w("MontReg", "Version");
-    widths.motif = w("MontReg", "Motiv");
-    widths.jubilee = w("MontReg", "Jubilaeum");
+    widths.land = narrower(w(TableRole::Countries, "Land"), w(TableRole::Coins, "Land"));
+    widths.unit = w(TableRole::Countries, "Enhed1");
+    widths.regent = narrower(w(TableRole::Coins, "Regent"), w(TableRole::Regents, "Regent"));
+    widths.alloy = narrower(w(TableRole::Coins, "Legering"), w(TableRole::Alloys, "Legering"));
+    widths.value1 = w(TableRole::Coins, "Paalydende1");
+    widths.value2 = w(TableRole::Coins, "Paalydende2");
+    widths.version = w(TableRole::Coins, "Version");
+    widths.motif = w(TableRole::Coins, "Motiv");
+    widths.jubilee = w(TableRole::Coins, "Jubilaeum");
     return widths;
 }
 
@@ -256,18 +257,20 @@ struct SourceFile
 class CoinReader
 {
 public:
-    CoinReader(const db::Statement &coins, SourceFile &file, Lists &lists, ImportReport &report)
+    CoinReader(const db::Statement &coins, const collection::TableDefinition &table, SourceFile &file, Lists &lists,
+               ImportReport &report)
         : m_coins(coins)
         , m_file(file)
         , m_lists(lists)
         , m_report(report)
+        , m_row(table)
     {
     }
 
-    // The values of the coin in the order of coinFields().
-    QVariantList read(qint64 &regnr)
+    // The coin as a row of the coin table.
+    const collection::TableRow &read(qint64 &regnr)
     {
-        m_values = QVariantList(coinFields().size());
+        m_row.clear();
         m_extra.clear();
         const qint64 id = m_coins.columnInt(column("id"));
         m_place = ImportRemark{ImportRemark::Place::Coin, {m_file.fileName, QString::number(id)}, {}, {}};
@@ -277,8 +280,8 @@ public:
                 ImportRemark::Place::TitledCoin, {m_file.fileName, QString::number(id), quoted(title)}, {}, {}};
         readCountry();
         regnr = m_lists.nextRegnr();
-        m_values[cc().regnr] = regnr;
-        m_values[cc().land] = m_land;
+        m_row.set(QStringLiteral("Regnr"), regnr);
+        m_row.set(QStringLiteral("Land"), m_land);
         readYear();
         readRegentAndAlloy();
         readJubilee();
@@ -288,11 +291,10 @@ public:
         readVersionAndMotif();
         readRemarks();
         readPictures();
-        return m_values;
+        return m_row;
     }
 
 private:
-    static const CoinColumns &cc() { return coinColumns(); }
     int column(const char *name) const { return m_file.selection.column.value(QString::fromLatin1(name)); }
     QString text(const char *c) const { return checked(m_coins.columnText(column(c)).trimmed(), c); }
     // No field takes a control character other than tab and line breaks.
@@ -314,7 +316,6 @@ private:
         remark.args = args;
         m_report.notes << remark;
     }
-    static QVariant blankAsNull(const QString &text) { return text.isEmpty() ? QVariant() : QVariant(text); }
 
     // A text that may be too long for its field: cut, the whole kept in the remarks.
     QString fitted(const QString &value, int width, const QString &label)
@@ -357,14 +358,13 @@ private:
 
     // A whole number in the field's range into `field`, or the text into the remarks.
     enum NumberKind { Year, Quantity };
-    void readWholeNumber(const char *name, int field, const QString &label, NumberKind what)
+    void readWholeNumber(const char *name, const QString &field, const QString &label, NumberKind what)
     {
         const int c = column(name);
         const QString raw = text(name);
         if (m_coins.columnIsNull(c) || raw.isEmpty())
             return;
-        const collection::IntegerRange range
-            = collection::integerRange(QStringLiteral("MontReg"), coinFields().at(field));
+        const collection::IntegerRange range = collection::integerRange(m_row.table(), field);
         if (const auto n = wholeNumber(m_coins, c); !n) {
             m_extra << label + QStringLiteral(": ") + raw;
             note(what == Quantity ? "QuantityNoNumber" : "YearNoNumber", {quoted(raw)});
@@ -373,13 +373,13 @@ private:
             note(what == Quantity ? "QuantityOutside" : "YearOutside",
                  {quoted(raw), QString::number(range.minimum), QString::number(range.maximum)});
         } else {
-            m_values[field] = *n;
+            m_row.set(field, *n);
         }
     }
 
     void readYear()
     {
-        readWholeNumber("year", cc().aarstal, QStringLiteral("Årstal"), Year);
+        readWholeNumber("year", QStringLiteral("Aarstal"), QStringLiteral("Årstal"), Year);
         const QString nativeYear = text("native_year");
         if (!nativeYear.isEmpty())
             m_extra << QStringLiteral("Årstal (lokalt): ") + nativeYear;
@@ -390,8 +390,8 @@ private:
     {
         const QString regent = fitted(text("ruler"), m_file.widths.regent, QStringLiteral("Regent"));
         const QString alloy = fitted(text("material"), m_file.widths.alloy, QStringLiteral("Legering"));
-        m_values[cc().regent] = blankAsNull(regent);
-        m_values[cc().legering] = blankAsNull(alloy);
+        m_row.setText(QStringLiteral("Regent"), regent);
+        m_row.setText(QStringLiteral("Legering"), alloy);
         m_lists.addRegent(m_land, regent);
         m_lists.addAlloy(alloy);
     }
@@ -402,10 +402,11 @@ private:
         const QString type = text("type").toLower();
         const bool jubilee = type.contains(QLatin1String("commemorat")) || type.contains(QLatin1String("jubil"))
                              || type.contains(QLatin1String("gedenk")) || type.contains(QLatin1String("minne"));
-        m_values[cc().jubilaeum] = cut(jubilee ? QStringLiteral("Ja") : QStringLiteral("Nej"), m_file.widths.jubilee);
+        m_row.set(QStringLiteral("Jubilaeum"),
+                  cut(jubilee ? QStringLiteral("Ja") : QStringLiteral("Nej"), m_file.widths.jubilee));
     }
 
-    void readCount() { readWholeNumber("quantity", cc().antal, QStringLiteral("Antal"), Quantity); }
+    void readCount() { readWholeNumber("quantity", QStringLiteral("Antal"), QStringLiteral("Antal"), Quantity); }
 
     // Face value, in the column of its unit
     void readFaceValue()
@@ -415,20 +416,23 @@ private:
         if (value.isEmpty())
             return;
         const Units u = m_lists.units(m_land);
-        int field = -1;
-        if (unit.isEmpty() || unit.compare(u.first, Qt::CaseInsensitive) == 0)
-            field = cc().paalydende1;
-        else if (unit.compare(u.second, Qt::CaseInsensitive) == 0)
-            field = cc().paalydende2;
-        const int width = field == cc().paalydende2 ? m_file.widths.value2 : m_file.widths.value1;
-        if (field < 0) {
+        QString field;
+        int width = 0;
+        if (unit.isEmpty() || unit.compare(u.first, Qt::CaseInsensitive) == 0) {
+            field = QStringLiteral("Paalydende1");
+            width = m_file.widths.value1;
+        } else if (unit.compare(u.second, Qt::CaseInsensitive) == 0) {
+            field = QStringLiteral("Paalydende2");
+            width = m_file.widths.value2;
+        }
+        if (field.isEmpty()) {
             m_extra << QStringLiteral("Pålydende: %1 %2").arg(value, unit);
             note("UnitUnknown", {quoted(unit), quoted(m_land)});
         } else if (width > 0 && collection::textLength(value) > width) {
             m_extra << QStringLiteral("Pålydende: %1 %2").arg(value, unit).trimmed();
             note("FaceValueLong", {quoted(value)});
         } else {
-            m_values[field] = value;
+            m_row.set(field, value);
         }
     }
 
@@ -443,7 +447,7 @@ private:
             ++m_file.unmatchedGrades[grade];
             note("GradeUnmatched", {quoted(grade)});
         } else {
-            m_values[cc().vaerdi1] = ours;
+            m_row.set(QStringLiteral("Vaerdi1"), ours);
         }
     }
 
@@ -455,12 +459,12 @@ private:
             if (!text(c).isEmpty())
                 version << text(c);
         }
-        m_values[cc().version]
-            = blankAsNull(fitted(version.join(QStringLiteral(", ")), m_file.widths.version, QStringLiteral("Version")));
+        m_row.setText(QStringLiteral("Version"),
+                      fitted(version.join(QStringLiteral(", ")), m_file.widths.version, QStringLiteral("Version")));
         QString subject = text("subject");
         if (subject.isEmpty())
             subject = text("subjectshort");
-        m_values[cc().motiv] = blankAsNull(fitted(subject, m_file.widths.motif, QStringLiteral("Motiv")));
+        m_row.setText(QStringLiteral("Motiv"), fitted(subject, m_file.widths.motif, QStringLiteral("Motiv")));
     }
 
     // Remarks: the note, then what else is worth keeping, then what did not fit
@@ -486,13 +490,13 @@ private:
         const QString kept = cut(all, collection::kMemoWidth);
         if (kept != all)
             note("RemarksCut", {QString::number(collection::textLength(all)), QString::number(collection::kMemoWidth)});
-        m_values[cc().notater1] = kept.isEmpty() ? QVariant() : QVariant(kept);
+        m_row.setText(QStringLiteral("Notater1"), kept);
     }
 
     // Pictures: obverse and reverse, their bytes as they are
     void readPictures()
     {
-        const std::pair<const char *, int> sides[] = {{"obverseimg", cc().billede}, {"reverseimg", cc().billede2}};
+        const std::pair<const char *, const char *> sides[] = {{"obverseimg", "Billede"}, {"reverseimg", "Billede2"}};
         for (const auto &[side, field] : sides) {
             const int c = column(side);
             if (m_coins.columnIsNull(c) || !m_file.photo)
@@ -503,7 +507,7 @@ private:
             if (photo.step())
                 bytes = photo.columnBlob(0);
             photo.reset();
-            const bool obverse = field == cc().billede;
+            const bool obverse = side == sides[0].first;
             if (bytes.isEmpty()) {
                 note(obverse ? "ObverseMissing" : "ReverseMissing");
             } else if (picture::LoadedFile loaded = picture::readBytes(bytes, QSize());
@@ -512,7 +516,7 @@ private:
             } else {
                 // Stored as a picture read from a file is: its own bytes, with
                 // the preview after them.
-                m_values[field] = loaded.stored;
+                m_row.set(QString::fromLatin1(field), loaded.stored);
                 ++m_report.pictures;
             }
         }
@@ -522,7 +526,7 @@ private:
     SourceFile &m_file;
     Lists &m_lists;
     ImportReport &m_report;
-    QVariantList m_values;
+    collection::TableRow m_row;
     QStringList m_extra; // lines for the remarks about values that did not fit
     ImportRemark m_place; // the coin being read: where its remarks were met
     QString m_land;
@@ -545,13 +549,14 @@ void importOpenNumismat(const QString &path, CollectionStore &store, Lists &list
     const qint64 total = coinCount(source);
     file.photo = photoStatement(source);
 
-    Inserter insert(store, QStringLiteral("MontReg"), coinFields(), QStringLiteral("INSERT"));
+    const collection::TableDefinition &table = store.schema().table(collection::TableRole::Coins);
+    Inserter insert(store, table.name, table.fieldNames(), QStringLiteral("INSERT"));
     db::Statement coins(source, file.selection.sql);
     ProgressTicker ticker(progress, total, kCancelled);
-    CoinReader reader(coins, file, lists, report);
+    CoinReader reader(coins, table, file, lists, report);
     while (coins.step()) {
         qint64 regnr = 0;
-        const QVariantList values = reader.read(regnr);
+        const QVariantList &values = reader.read(regnr).values();
         db::Statement &s = insert.stmt();
         for (int i = 0; i < values.size(); ++i)
             s.bind(i + 1, values.at(i));

@@ -52,24 +52,4 @@ bool appendImportLog(const QString &dataFolder, const QList<std::pair<QByteArray
     return log.write(lines) == lines.size() && log.flush();
 }
 
-const QStringList &coinFields()
-{
-    static const QStringList fields = collection::tableDefinition(QStringLiteral("MontReg"))->fieldNames();
-    return fields;
-}
-
-// Where each field of a coin sits in the row that is inserted: its place in
-// the table's definition.
-
-const CoinColumns &coinColumns()
-{
-    static const CoinColumns columns = [] {
-        const auto at = [](const char *field) { return int(coinFields().indexOf(QString::fromLatin1(field))); };
-        return CoinColumns{at("Regnr"),     at("Land"),    at("Aarstal"),     at("Regent"),      at("Legering"),
-                           at("Jubilaeum"), at("Antal"),   at("Paalydende1"), at("Paalydende2"), at("Vaerdi1"),
-                           at("Notater1"),  at("Version"), at("Motiv"),       at("Billede"),     at("Billede2")};
-    }();
-    return columns;
-}
-
 } // namespace orv::transfer::importing

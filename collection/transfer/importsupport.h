@@ -66,6 +66,73 @@ struct Units
     QString second;
 };
 
+// One of the lists (countries, regents, alloys) as the import goes: its rows
+// by key, and the insert of a row with every field of the table's definition.
+class ListTable
+{
+public:
+    ListTable(CollectionStore &store, const collection::TableDefinition &table)
+        : m_table(table)
+        , m_insert(store, table.name, table.fieldNames(), QStringLiteral("INSERT"))
+    {
+        for (const QString &field : table.key)
+            m_keyPlaces << table.fieldIndex(field);
+        QStringList columns;
+        for (const QString &field : table.fieldNames())
+            columns << quoteIdentifier(field);
+        db::Statement rows(store.db(),
+                           QStringLiteral("SELECT %1 FROM %2")
+                               .arg(columns.join(QStringLiteral(", ")), CollectionStore::qualified(table.name)));
+        while (rows.step()) {
+            QVariantList values(columns.size());
+            for (int c = 0; c < columns.size(); ++c)
+                values[c] = rows.columnValue(c);
+            m_rows.insert(keyOf(values), values);
+        }
+    }
+
+    const collection::TableDefinition &table() const { return m_table; }
+    // The key of a row: its key fields' texts, one after the other.
+    QString keyOf(const QVariantList &values) const
+    {
+        QString key;
+        for (const int place : m_keyPlaces)
+            key += values.value(place).toString() + QChar(0);
+        return key;
+    }
+    bool blankKey(const QVariantList &values) const
+    {
+        return std::any_of(m_keyPlaces.cbegin(), m_keyPlaces.cend(),
+                           [&](int place) { return values.value(place).toString().isEmpty(); });
+    }
+    // The row of a key, as read or added; nullptr when there is none.
+    const QVariantList *row(const QString &key) const
+    {
+        const auto it = m_rows.constFind(key);
+        return it == m_rows.cend() ? nullptr : &it.value();
+    }
+    QVariantList *row(const QString &key)
+    {
+        const auto it = m_rows.find(key);
+        return it == m_rows.end() ? nullptr : &it.value();
+    }
+    void add(const collection::TableRow &row)
+    {
+        const QVariantList &values = row.values();
+        db::Statement &s = m_insert.stmt();
+        for (int i = 0; i < values.size(); ++i)
+            s.bind(i + 1, values.at(i));
+        m_insert.run();
+        m_rows.insert(keyOf(values), values);
+    }
+
+private:
+    const collection::TableDefinition &m_table;
+    Inserter m_insert;
+    QList<int> m_keyPlaces;
+    QHash<QString, QVariantList> m_rows;
+};
+
 // The lists of the collection as the import goes: countries with their units,
 // regents, alloys, and the highest running number. Adds to them on request.
 class Lists
@@ -74,90 +141,103 @@ public:
     Lists(CollectionStore &store, ImportReport &report)
         : m_store(store)
         , m_report(report)
-        , m_addCountry(
-              store, QStringLiteral("MontLand"),
-              {QStringLiteral("Land"), QStringLiteral("Enhed1"), QStringLiteral("Enhed2"), QStringLiteral("Notater")},
-              QStringLiteral("INSERT"))
-        , m_addRegent(store, QStringLiteral("MontRege"), {QStringLiteral("Land"), QStringLiteral("Regent")},
-                      QStringLiteral("INSERT"))
-        , m_addAlloy(store, QStringLiteral("MontLege"), {QStringLiteral("Legering")}, QStringLiteral("INSERT"))
+        , m_countries(store, store.schema().table(collection::TableRole::Countries))
+        , m_regents(store, store.schema().table(collection::TableRole::Regents))
+        , m_alloys(store, store.schema().table(collection::TableRole::Alloys))
     {
-        db::Statement countries(store.db(), QStringLiteral("SELECT Land, Enhed1, Enhed2, Notater FROM %1")
-                                                .arg(CollectionStore::qualified(QStringLiteral("MontLand"))));
-        while (countries.step()) {
-            m_countries.insert(countries.columnText(0), {countries.columnText(1), countries.columnText(2)});
-            m_countryNotes.insert(countries.columnText(0), countries.columnText(3));
-        }
-        db::Statement regents(
+        const collection::TableDefinition &coins = store.schema().table(collection::TableRole::Coins);
+        db::Statement highest(
             store.db(),
-            QStringLiteral("SELECT Land, Regent FROM %1").arg(CollectionStore::qualified(QStringLiteral("MontRege"))));
-        while (regents.step())
-            m_regents.insert(regents.columnText(0) + QChar(0) + regents.columnText(1));
-        db::Statement alloys(
-            store.db(),
-            QStringLiteral("SELECT Legering FROM %1").arg(CollectionStore::qualified(QStringLiteral("MontLege"))));
-        while (alloys.step())
-            m_alloys.insert(alloys.columnText(0));
-        db::Statement highest(store.db(), QStringLiteral("SELECT ifnull(max(Regnr), 0) FROM %1")
-                                              .arg(CollectionStore::qualified(QStringLiteral("MontReg"))));
+            QStringLiteral("SELECT ifnull(max(Regnr), 0) FROM %1").arg(CollectionStore::qualified(coins.name)));
         highest.step();
         m_highest = highest.columnInt(0);
         m_highestAtStart = m_highest;
         highest.reset();
-        m_regnrMaximum = collection::integerRange(QStringLiteral("MontReg"), QStringLiteral("Regnr")).maximum;
+        m_regnrMaximum = collection::integerRange(coins, QStringLiteral("Regnr")).maximum;
     }
 
-    bool hasCountry(const QString &land) const { return m_countries.contains(land); }
-    Units units(const QString &land) const { return m_countries.value(land); }
-    QString countryNotes(const QString &land) const { return m_countryNotes.value(land); }
+    // An empty row of each list, to fill and add.
+    collection::TableRow countryRow() const { return collection::TableRow(m_countries.table()); }
+    collection::TableRow regentRow() const { return collection::TableRow(m_regents.table()); }
+    collection::TableRow alloyRow() const { return collection::TableRow(m_alloys.table()); }
+
+    bool hasCountry(const QString &land) const { return m_countries.row(countryKey(land)); }
+    Units units(const QString &land) const
+    {
+        const QVariantList *row = m_countries.row(countryKey(land));
+        if (!row)
+            return {};
+        const collection::TableDefinition &table = m_countries.table();
+        return {row->value(table.fieldIndex(QStringLiteral("Enhed1"))).toString(),
+                row->value(table.fieldIndex(QStringLiteral("Enhed2"))).toString()};
+    }
+    // Whether the country of `row` is in the list with every field as `row`
+    // has it (blank and empty alike).
+    bool sameCountry(const collection::TableRow &row) const
+    {
+        const QVariantList *have = m_countries.row(m_countries.keyOf(row.values()));
+        if (!have)
+            return false;
+        for (int i = 0; i < row.values().size(); ++i) {
+            if (have->value(i).toString() != row.values().at(i).toString())
+                return false;
+        }
+        return true;
+    }
 
     void addCountry(const QString &land, const Units &units, const QString &notes)
     {
-        db::Statement &s = m_addCountry.stmt();
-        s.bindText(1, land);
-        bindBlankAsNull(s, 2, units.first);
-        bindBlankAsNull(s, 3, units.second);
-        bindBlankAsNull(s, 4, notes);
-        m_addCountry.run();
-        m_countries.insert(land, units);
-        m_countryNotes.insert(land, notes);
+        collection::TableRow row = countryRow();
+        row.setText(QStringLiteral("Land"), land);
+        row.setText(QStringLiteral("Enhed1"), units.first);
+        row.setText(QStringLiteral("Enhed2"), units.second);
+        row.setText(QStringLiteral("Notater"), notes);
+        addCountry(row);
+    }
+    void addCountry(const collection::TableRow &row)
+    {
+        m_countries.add(row);
         ++m_report.countries;
     }
 
     void setUnits(const QString &land, const Units &units)
     {
         db::Statement set(m_store.db(), QStringLiteral("UPDATE %1 SET Enhed1 = ?, Enhed2 = ? WHERE Land = ?")
-                                            .arg(CollectionStore::qualified(QStringLiteral("MontLand"))));
+                                            .arg(CollectionStore::qualified(m_countries.table().name)));
         bindBlankAsNull(set, 1, units.first);
         bindBlankAsNull(set, 2, units.second);
         set.bindText(3, land);
         set.step();
-        m_countries.insert(land, units);
-    }
-
-    void addRegent(const QString &land, const QString &regent)
-    {
-        if (regent.isEmpty() || !m_regents.contains(land + QChar(0) + regent)) {
-            if (regent.isEmpty())
-                return;
-            db::Statement &s = m_addRegent.stmt();
-            s.bindText(1, land);
-            s.bindText(2, regent);
-            m_addRegent.run();
-            m_regents.insert(land + QChar(0) + regent);
-            ++m_report.regents;
+        if (QVariantList *row = m_countries.row(countryKey(land))) {
+            const collection::TableDefinition &table = m_countries.table();
+            (*row)[table.fieldIndex(QStringLiteral("Enhed1"))] = units.first;
+            (*row)[table.fieldIndex(QStringLiteral("Enhed2"))] = units.second;
         }
     }
 
+    // A regent or an alloy, unless the list has it or it is blank.
+    void addRegent(const QString &land, const QString &regent)
+    {
+        collection::TableRow row = regentRow();
+        row.setText(QStringLiteral("Land"), land);
+        row.setText(QStringLiteral("Regent"), regent);
+        addRegent(row);
+    }
+    void addRegent(const collection::TableRow &row)
+    {
+        if (addNew(m_regents, row))
+            ++m_report.regents;
+    }
     void addAlloy(const QString &alloy)
     {
-        if (alloy.isEmpty() || m_alloys.contains(alloy))
-            return;
-        db::Statement &s = m_addAlloy.stmt();
-        s.bindText(1, alloy);
-        m_addAlloy.run();
-        m_alloys.insert(alloy);
-        ++m_report.alloys;
+        collection::TableRow row = alloyRow();
+        row.setText(QStringLiteral("Legering"), alloy);
+        addAlloy(row);
+    }
+    void addAlloy(const collection::TableRow &row)
+    {
+        if (addNew(m_alloys, row))
+            ++m_report.alloys;
     }
 
     // The number of a new coin record: one more than the highest so far.
@@ -191,29 +271,24 @@ public:
     }
 
 private:
+    static bool addNew(ListTable &list, const collection::TableRow &row)
+    {
+        if (list.blankKey(row.values()) || list.row(list.keyOf(row.values())))
+            return false;
+        list.add(row);
+        return true;
+    }
+    QString countryKey(const QString &land) const { return land + QChar(0); }
+
     CollectionStore &m_store;
     ImportReport &m_report;
-    Inserter m_addCountry;
-    Inserter m_addRegent;
-    Inserter m_addAlloy;
-    QHash<QString, Units> m_countries;
-    QHash<QString, QString> m_countryNotes;
-    QSet<QString> m_regents;
-    QSet<QString> m_alloys;
+    ListTable m_countries;
+    ListTable m_regents;
+    ListTable m_alloys;
     qint64 m_highest = 0;
     qint64 m_highestAtStart = 0;
     qint64 m_regnrMaximum = 0;
 };
-
-// The coin table's fields, in its definition's order.
-const QStringList &coinFields();
-
-struct CoinColumns
-{
-    int regnr, land, aarstal, regent, legering, jubilaeum, antal, paalydende1, paalydende2, vaerdi1, notater1, version,
-        motiv, billede, billede2;
-};
-const CoinColumns &coinColumns();
 
 void importOpenNumismat(const QString &path, CollectionStore &store, Lists &lists, ImportReport &report,
                         const Progress &progress);
