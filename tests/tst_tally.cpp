@@ -283,6 +283,62 @@ private slots:
         QCOMPARE(tallies.total(), count(*conn, QStringLiteral("SELECT count(*) FROM MontReg")));
     }
 
+    // Many rows added in one transaction with the tallies set aside: at the
+    // end every count equals what counting the rows gives and the triggers
+    // are back as they were; a rollback leaves the tallies as they were, and
+    // rows added below the highest (against the rule) are counted from all
+    // the rows.
+    void rowsAddedWithTheTalliesSetAsideAreCounted_data()
+    {
+        QTest::addColumn<QString>("firstNumber");
+        QTest::addColumn<bool>("commit");
+        QTest::newRow("added above the others") << QStringLiteral("100") << true;
+        QTest::newRow("rolled back") << QStringLiteral("100") << false;
+        QTest::newRow("added below the highest") << QStringLiteral("-50") << true;
+    }
+    void rowsAddedWithTheTalliesSetAsideAreCounted()
+    {
+        QFETCH(QString, firstNumber);
+        QFETCH(bool, commit);
+        orv::test::sql(m_folder, QStringLiteral("MontReg.DB"),
+                       QStringLiteral("INSERT INTO MontReg (Regnr, Land, Aarstal, Regent) VALUES "
+                                      "(1, 'Danmark', 1900, 'A'), (2, 'Norge', NULL, 'B'), (40, 'Danmark', 1901, "
+                                      "NULL)"));
+        QRandomGenerator random(20261214);
+        qint64 added = 0;
+        {
+            Connection writer(path(), Connection::Access::ReadWrite);
+            writer.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            orv::db::TallyPause pause(writer, QStringLiteral("MontReg"));
+            for (qint64 n = firstNumber.toLongLong(); n < firstNumber.toLongLong() + 300; ++n) {
+                if (n == 1 || n == 2 || n == 40)
+                    continue;
+                QStringList values;
+                for (const QString &f : kTallied)
+                    values << someValue(random, f);
+                writer.exec(QStringLiteral("INSERT INTO MontReg (Regnr, Land, Aarstal, Regent, Legering, Jubilaeum) "
+                                           "VALUES (%1, %2)")
+                                .arg(n)
+                                .arg(values.join(QStringLiteral(", "))));
+                ++added;
+            }
+            if (commit) {
+                pause.finish();
+                writer.exec(QStringLiteral("COMMIT"));
+            } else {
+                writer.exec(QStringLiteral("ROLLBACK"));
+            }
+        }
+        auto conn = Connection::open(path());
+        QVERIFY(orv::db::hasTallies(*conn, QStringLiteral("MontReg"), kTallied));
+        QCOMPARE(orv::db::tallyMismatch(*conn, QStringLiteral("MontReg")), QString());
+        QCOMPARE(count(*conn, QStringLiteral("SELECT count(*) FROM MontReg")), 3 + (commit ? added : 0));
+        // The triggers keep counting afterwards.
+        conn->exec(QStringLiteral("INSERT OR REPLACE INTO MontReg (Regnr, Land) VALUES (1, 'Island'), (1000, "
+                                  "'Island'); DELETE FROM MontReg WHERE Regnr = 2"));
+        QCOMPARE(orv::db::tallyMismatch(*conn, QStringLiteral("MontReg")), QString());
+    }
+
     // Counts changed by hand, the triggers left as they are: the next start
     // finds that they disagree with the rows and makes them again, and the
     // overview shows every coin once, the last one last.

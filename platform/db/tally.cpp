@@ -369,6 +369,45 @@ QString quickTallyMismatch(const Connection &conn, const QString &table)
     return {};
 }
 
+TallyPause::TallyPause(Connection &conn, const QString &table)
+    : m_conn(conn)
+    , m_table(table)
+    , m_fields(fieldsInFile(conn, table))
+{
+    if (!m_fields)
+        return;
+    m_mark = single(conn, QStringLiteral("SELECT ifnull(max(rowid), 0) FROM %1").arg(quoteIdent(table)));
+    const QMap<QString, QString> objects = objectsInFile(conn, table);
+    for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
+        if (it.value().startsWith(QLatin1String("CREATE TRIGGER"))) {
+            m_triggers << it.value();
+            conn.exec(QStringLiteral("DROP TRIGGER %1").arg(quoteIdent(it.key())));
+        }
+    }
+}
+
+void TallyPause::finish()
+{
+    if (!m_fields || m_finished)
+        return;
+    m_finished = true;
+    const QString t = quoteIdent(m_table);
+    const QString added = QStringLiteral("FROM %1 WHERE rowid > %2").arg(t).arg(m_mark);
+    m_conn.exec(
+        QStringLiteral("UPDATE %1 SET n = n + (SELECT count(*) %2)").arg(quoteIdent(totalName(m_table)), added));
+    for (const QString &field : std::as_const(*m_fields)) {
+        const QString f = quoteIdent(field);
+        m_conn.exec(QStringLiteral("INSERT INTO %1 (value, n) SELECT %2, count(*) %3 AND %2 IS NOT NULL GROUP BY %2 "
+                                   "ON CONFLICT (value) DO UPDATE SET n = n + excluded.n")
+                        .arg(quoteIdent(fieldName(m_table, field)), f, added));
+    }
+    for (const QString &trigger : std::as_const(m_triggers))
+        m_conn.exec(trigger);
+    const qint64 kept = single(m_conn, QStringLiteral("SELECT n FROM %1").arg(quoteIdent(totalName(m_table))));
+    if (kept != single(m_conn, QStringLiteral("SELECT count(*) FROM %1").arg(t)))
+        makeTallies(m_conn, m_table, *m_fields);
+}
+
 // ------------------------------------------------------------------- reader
 
 void TallyReader::attach(std::shared_ptr<Connection> conn, const QString &table)

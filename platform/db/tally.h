@@ -38,6 +38,33 @@ QString tallyMismatch(const Connection &conn, const QString &table);
 // that leads an index, its counts against the rows that hold a value.
 QString quickTallyMismatch(const Connection &conn, const QString &table);
 
+// The tallies of a table set aside while one transaction adds many rows:
+// every row added through the triggers runs their statements and, inside a
+// transaction, keeps a journal of every page it changes in case it fails
+// alone (SQLite does so for every statement that fires a trigger). Made
+// inside the caller's transaction, it drops the triggers; finish() counts
+// the rows added since into the tallies and makes the triggers again, as they
+// were, in the same transaction, so a kill or a rollback at any point leaves
+// the file as it was. The rows added must have row ids above the highest
+// there was when it was made, and no other row may change meanwhile; the
+// total is checked against the rows at the end, and counted again from all
+// of them where it disagrees. Without tallies in the file it does nothing.
+// Commit only after finish(). Throws like the connection.
+class TallyPause
+{
+public:
+    TallyPause(Connection &conn, const QString &table);
+    void finish();
+
+private:
+    Connection &m_conn;
+    QString m_table;
+    std::optional<QStringList> m_fields; // nullopt: no tallies to keep
+    QStringList m_triggers; // their statements, to make them again
+    qint64 m_mark = 0; // the highest row id before
+    bool m_finished = false;
+};
+
 // The tallies of one table as a reader sees them. What is there is found
 // again whenever the file's schema changes; without tallies (a file from
 // before them, or one whose tallies were changed by hand) it answers
