@@ -6,13 +6,13 @@
 
 #include "app/Data.h"
 #include "app/Unit1.h"
+#include "app/windowtexts.h"
 #include "collection/transfer/backup.h"
 #include "collection/transfer/exporter.h"
 #include "collection/transfer/importer.h"
 #include "collection/transfer/importjournal.h"
 #include "platform/base/error.h"
 #include "platform/controls/dialogs.h"
-#include "platform/language/languagefile.h"
 #include "platform/language/localization.h"
 
 #include <QCoreApplication>
@@ -27,17 +27,9 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("Transfer");
-
-struct Text
-{
-    const char *key;
-    const char *danish;
-};
-
 // The Danish texts; %1, %2 ... are filled in where they are shown. A key
 // ending in "1" is the singular of the key without it.
-const Text kTexts[] = {
+const orv::app::WindowText kTexts[] = {
     {"Cancel", "Annuller"},
     {"ImportTitle", "Importér"},
     {"ImportFilter", "OpenNumismat-samling eller CSV (*.db *.csv);;Alle filer (*)"},
@@ -117,33 +109,15 @@ const Text kTexts[] = {
     {"ConflictTakeTheirs", "Brug den anden udgave"},
     {"ConflictLeaveRemoved", "Lad den være slettet"},
 };
-
-QString danishText(const QString &key)
-{
-    for (const Text &t : kTexts) {
-        if (key == QLatin1String(t.key))
-            return QString::fromUtf8(t.danish);
-    }
-    return {};
-}
+constexpr orv::app::WindowTextTable kTextTable("Transfer", kTexts);
 
 // The texts of one language, its file read once.
-class Texts
+class Texts : public orv::app::WindowTexts
 {
 public:
     explicit Texts(int language)
+        : WindowTexts(kTextTable, language)
     {
-        if (language < 0)
-            return;
-        TQLanguageSource source;
-        source.Languages = orv::app::languageList();
-        m_file = orv::lang::LanguageFile::load(source.languageFile(language));
-    }
-    QString operator()(const char *key) const { return text(QString::fromLatin1(key)); }
-    QString text(const QString &key) const
-    {
-        const QString value = orv::lang::decodeLanguageValue(m_file.value(kSection, key));
-        return value.isEmpty() ? danishText(key) : value;
     }
     // A remark of the import in this language: where, then what.
     QString remark(const orv::transfer::ImportRemark &r) const
@@ -155,9 +129,6 @@ public:
     {
         return n == 1 ? (*this)((QByteArray(key) + '1').constData()) : (*this)(key).arg(n);
     }
-
-private:
-    orv::lang::LanguageFile m_file;
 };
 
 // A progress dialog that can be cancelled; its function reports to it.
@@ -205,10 +176,7 @@ QString programFolderOf(const TDM &dm)
 
 QStringList orv::app::transferTextKeys()
 {
-    QStringList keys;
-    for (const Text &t : kTexts)
-        keys << QString::fromLatin1(t.key);
-    return keys;
+    return kTextTable.keys();
 }
 
 QString orv::app::transferText(const QString &key, int language)

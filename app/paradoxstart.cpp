@@ -1,10 +1,9 @@
 #include "app/paradoxstart.h"
 
-#include "app/Unit1.h"
+#include "app/windowtexts.h"
 #include "collection/paradoxconversion.h"
 #include "platform/base/error.h"
 #include "platform/controls/dialogs.h"
-#include "platform/language/localization.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,16 +14,8 @@ namespace orv::app {
 
 namespace {
 
-const QString kSection = QStringLiteral("Paradox");
-
-struct Text
-{
-    const char *key;
-    const char *danish;
-};
-
 // The Danish texts; %1, %2 ... are filled in where they are shown.
-const Text kTexts[] = {
+const WindowText kTexts[] = {
     {"Question1", "Datamappen %1 indeholder en samling i det gamle Paradox-format, som programmet ikke kan åbne "
                   "direkte."},
     {"Question2", "Ved konverteringen skrives samlingen over i programmets eget format. De gamle tabelfiler flyttes "
@@ -39,6 +30,7 @@ const Text kTexts[] = {
     {"Problems", "Ikke alt kunne læses (%1):"},
     {"Failed", "Samlingen kunne ikke konverteres; intet er ændret."},
 };
+constexpr WindowTextTable kTextTable("Paradox", kTexts);
 
 QString native(const QString &path)
 {
@@ -49,26 +41,12 @@ QString native(const QString &path)
 
 QStringList paradoxTextKeys()
 {
-    QStringList keys;
-    for (const Text &t : kTexts)
-        keys << QString::fromLatin1(t.key);
-    return keys;
+    return kTextTable.keys();
 }
 
 QString paradoxText(const QString &key, int language)
 {
-    QString danish;
-    for (const Text &t : kTexts) {
-        if (key == QLatin1String(t.key))
-            danish = QString::fromUtf8(t.danish);
-    }
-    if (language < 0)
-        return danish;
-    TQLanguageSource source;
-    source.Languages = languageList();
-    const lang::LanguageFile file = lang::LanguageFile::load(source.languageFile(language));
-    const QString value = lang::decodeLanguageValue(file.value(kSection, key));
-    return value.isEmpty() ? danish : value;
+    return WindowTexts(kTextTable, language).text(key);
 }
 
 bool offerParadoxConversion(const QString &dataFolder)
@@ -77,8 +55,7 @@ bool offerParadoxConversion(const QString &dataFolder)
     if (!collection::holdsParadoxTables(dataFolder))
         return true;
 
-    const int language = collection::paradoxLanguage(dataFolder);
-    auto text = [language](const char *key) { return paradoxText(QString::fromLatin1(key), language); };
+    const WindowTexts text(kTextTable, collection::paradoxLanguage(dataFolder));
     collection::ConversionOptions options;
     const QString backup
         = QDir(dataFolder).filePath(QStringLiteral("Paradox-%1").arg(options.today.toString(Qt::ISODate)));

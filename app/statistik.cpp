@@ -2,10 +2,10 @@
 
 #include "app/Data.h"
 #include "app/Unit1.h"
+#include "app/windowtexts.h"
 #include "platform/base/error.h"
 #include "platform/charts/grouprunner.h"
 #include "platform/controls/dialogs.h"
-#include "platform/language/languagefile.h"
 #include "platform/language/localization.h"
 #include "platform/report/printing.h"
 
@@ -31,16 +31,8 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("Statistik");
-
-struct Text
-{
-    const char *key;
-    const char *danish;
-};
-
 // The Danish texts; %1, %2 ... are filled in where they are shown.
-const Text kTexts[] = {
+const orv::app::WindowText kTexts[] = {
     {"Caption", "Statistik"},
     {"GroupedBy", "Grupperet efter:"},
     {"Counting", "Optælling:"},
@@ -98,6 +90,7 @@ const Text kTexts[] = {
     {"RestNoSelection", "Gruppen \"%1\" samler flere grupper; oversigten kan ikke vise dem som én."},
     {"Selected", "Oversigten viser nu %1."},
 };
+constexpr orv::app::WindowTextTable kTextTable("Statistik", kTexts);
 
 using orv::charts::ChartKind;
 using Grouping = TStatistikForm::Grouping;
@@ -234,31 +227,17 @@ TStatistikForm::~TStatistikForm() = default;
 
 QStringList TStatistikForm::textKeys()
 {
-    QStringList keys;
-    for (const Text &t : kTexts)
-        keys << QString::fromLatin1(t.key);
-    return keys;
+    return kTextTable.keys();
 }
 
 QString TStatistikForm::danishText(const char *key)
 {
-    for (const Text &t : kTexts) {
-        if (qstrcmp(key, t.key) == 0)
-            return QString::fromUtf8(t.danish);
-    }
-    return {};
+    return kTextTable.danish(QLatin1StringView(key));
 }
 
 QString TStatistikForm::text(const char *key) const
 {
-    const TQLanguageSource *source = m_form->QLanguageSource1;
-    if (source->activeIndex() >= 0 && source->hasLoadedFile()) {
-        const QString value
-            = orv::lang::decodeLanguageValue(source->loadedFile().value(kSection, QString::fromLatin1(key)));
-        if (!value.isEmpty())
-            return value;
-    }
-    return danishText(key);
+    return orv::app::WindowTexts(kTextTable, *m_form->QLanguageSource1)(key);
 }
 
 QLocale TStatistikForm::locale() const
