@@ -271,6 +271,7 @@ class TestTransferFaults : public QObject
     void settleWithAnotherWriter()
     {
         QFETCH(bool, coinsCommitted);
+        QFETCH(bool, twin);
         QFETCH(QString, settler);
         static int serial = 0;
         const QString data = makeCollection(QStringLiteral("writers%1").arg(++serial));
@@ -301,18 +302,25 @@ class TestTransferFaults : public QObject
         db::Connection other(QDir(data).filePath(QStringLiteral("MontReg.DB")), db::Connection::Access::ReadWrite);
         other.attach(QDir(data).filePath(QStringLiteral("MontLand.DB")), QStringLiteral("land"));
         other.exec(QStringLiteral("PRAGMA main.journal_mode=WAL; PRAGMA land.journal_mode=WAL"));
-        if (coinsCommitted)
+        if (coinsCommitted) {
+            // The commit reached the coins' file: its rows and its mark.
+            other.exec(QStringLiteral("BEGIN"));
             run(other, QString::fromLatin1(importedCoin), {coins + 1});
-        // Its country takes the row id the import's country had.
-        run(other, QStringLiteral("INSERT INTO land.MontLand (Land, Enhed1) VALUES ('Lemurien', 'Skilling')"));
-        QCOMPARE(value(other, QStringLiteral("SELECT rowid FROM land.MontLand WHERE Land = 'Lemurien'")).toLongLong(),
+            other.exec(QStringLiteral("PRAGMA main.application_id = %1").arg(note.mark));
+            other.exec(QStringLiteral("COMMIT"));
+        }
+        // Its country takes the row id the import's country had; a twin
+        // even has the same values.
+        const QString country = twin ? QStringLiteral("Atlantis") : QStringLiteral("Lemurien");
+        const QString unit = twin ? QStringLiteral("Drakme") : QStringLiteral("Skilling");
+        run(other, QStringLiteral("INSERT INTO land.MontLand (Land, Enhed1) VALUES (?, ?)"), {country, unit});
+        QCOMPARE(value(other, QStringLiteral("SELECT rowid FROM land.MontLand WHERE Land = ?"), {country}).toLongLong(),
                  lands + 1);
         // Its coin: the import's number when the import's coin is not there.
         const qint64 saved = coinsCommitted ? coins + 2 : coins + 1;
         run(other,
-            QStringLiteral("INSERT INTO MontReg (Regnr, Land, Aarstal, Motiv) VALUES (?, 'Lemurien', 1222, "
-                           "'gemt af en anden')"),
-            {saved});
+            QStringLiteral("INSERT INTO MontReg (Regnr, Land, Aarstal, Motiv) VALUES (?, ?, 1222, 'gemt af en anden')"),
+            {saved, country});
 
         if (settler == QLatin1String("start")) {
             finishInterruptedImport(data);
@@ -329,15 +337,16 @@ class TestTransferFaults : public QObject
 
         QVERIFY(!QFileInfo::exists(importNoteFile(data)));
         QCOMPARE(value(other, QStringLiteral("SELECT count(*) FROM MontReg WHERE Motiv = 'importeret'")).toInt(), 0);
-        QCOMPARE(value(other, QStringLiteral("SELECT count(*) FROM land.MontLand WHERE Land = 'Atlantis'")).toInt(), 0);
+        QCOMPARE(value(other, QStringLiteral("SELECT count(*) FROM land.MontLand WHERE Land = 'Atlantis'")).toInt(),
+                 twin ? 1 : 0);
         QCOMPARE(value(other, QStringLiteral("SELECT Motiv FROM MontReg WHERE Regnr = ?"), {saved}).toString(),
                  QStringLiteral("gemt af en anden"));
-        QCOMPARE(value(other, QStringLiteral("SELECT Enhed1 FROM land.MontLand WHERE Land = 'Lemurien'")).toString(),
-                 QStringLiteral("Skilling"));
+        QCOMPARE(value(other, QStringLiteral("SELECT Enhed1 FROM land.MontLand WHERE Land = ?"), {country}).toString(),
+                 unit);
         QCOMPARE(orphanCoins(data), 0);
         // Nothing else moved.
         run(other, QStringLiteral("DELETE FROM MontReg WHERE Regnr >= ?"), {saved});
-        run(other, QStringLiteral("DELETE FROM land.MontLand WHERE Land = 'Lemurien'"));
+        run(other, QStringLiteral("DELETE FROM land.MontLand WHERE Land = ?"), {country});
         QCOMPARE(dump(data), oldState);
     }
 
@@ -659,18 +668,20 @@ private slots:
         removeImportNote(data);
     }
 
-    // The note names the import's own rows. A row another program saved
-    // after the import was cut off, even under a row id the import had
-    // taken, survives the undo by every one that settles it; the import's
-    // own rows go.
+    // The note names the import's own rows and the files carry its mark. A
+    // row another program saved after the import was cut off, even under a
+    // row id the import had taken and with the same values, survives the
+    // undo by every one that settles it; the import's own rows go.
     void anotherWritersRowsSurviveTheSettle_data()
     {
         QTest::addColumn<bool>("coinsCommitted");
+        QTest::addColumn<bool>("twin"); // the other program's country has the import's values
         QTest::addColumn<QString>("settler");
         for (const char *settler : {"start", "import", "backup"}) {
-            QTest::addRow("nothing committed, then the %s", settler) << false << QString::fromLatin1(settler);
-            QTest::addRow("coins committed, countries not, then the %s", settler)
-                << true << QString::fromLatin1(settler);
+            const QString by = QString::fromLatin1(settler);
+            QTest::addRow("nothing committed, then the %s", settler) << false << false << by;
+            QTest::addRow("coins committed, countries not, then the %s", settler) << true << false << by;
+            QTest::addRow("coins committed, a twin of the country saved, then the %s", settler) << true << true << by;
         }
     }
     void anotherWritersRowsSurviveTheSettle()

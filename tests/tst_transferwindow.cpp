@@ -390,7 +390,9 @@ private slots:
             // program saves a coin under the import's number.
             orv::db::Connection land(QDir(data).filePath(QStringLiteral("MontLand.DB")),
                                      orv::db::Connection::Access::ReadWrite);
-            land.exec(QStringLiteral("INSERT INTO MontLand (Land, Enhed1) VALUES ('Atlantis', 'Drakme')"));
+            land.exec(QStringLiteral("BEGIN; INSERT INTO MontLand (Land, Enhed1) VALUES ('Atlantis', 'Drakme'); "
+                                     "PRAGMA application_id = %1; COMMIT")
+                          .arg(note.mark));
             orv::db::Connection reg(QDir(data).filePath(QStringLiteral("MontReg.DB")),
                                     orv::db::Connection::Access::ReadWrite);
             reg.exec(QStringLiteral("INSERT INTO MontReg (Regnr, Land, Motiv) VALUES (%1, 'Danmark', 'Gemt af en "

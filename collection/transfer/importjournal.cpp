@@ -7,9 +7,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSet>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <limits>
 #include <optional>
 #include <sys/file.h>
 #include <unistd.h>
@@ -32,6 +35,18 @@ QByteArray encoded(const QString &text)
 QString decoded(const QByteArray &text)
 {
     return QString::fromUtf8(QByteArray::fromBase64(text));
+}
+
+// The schema a table's file is attached as on the store's connection.
+QString schemaOf(const QString &table)
+{
+    return CollectionStore::qualified(table).section(QLatin1Char('.'), 0, 0);
+}
+
+qint64 applicationId(CollectionStore &store, const QString &table)
+{
+    db::Statement id(store.db(), QStringLiteral("PRAGMA %1.application_id").arg(schemaOf(table)));
+    return id.step() ? id.columnInt(0) : 0;
 }
 
 QString landTable()
@@ -178,6 +193,11 @@ ImportNote readNote(const QString &path)
                 {decoded(f.at(1)), decoded(f.at(2)), decoded(f.at(3)), decoded(f.at(4)), decoded(f.at(5))});
         } else if (f.first() == "log" && f.size() == 3) {
             note.logLines.append({f.at(1), decoded(f.at(2))});
+        } else if (version == 2 && f.first() == "mark" && f.size() == 2) {
+            bool ok = false;
+            note.mark = f.at(1).toInt(&ok);
+            if (!ok)
+                malformed(path);
         } else if (f.first() == "end") {
             ended = true;
         }
@@ -261,6 +281,15 @@ ImportNote importNote(CollectionStore &store, const TableMarks &before)
         if (after != it.value())
             note.units.append({it.key(), it.value().first, it.value().second, after.first, after.second});
     }
+    // The mark, in each file the import changed.
+    QStringList changed;
+    for (const ImportNote::Rows &r : std::as_const(note.rows))
+        changed << r.table;
+    if (!note.units.isEmpty() && !changed.contains(QStringLiteral("MontLand")))
+        changed << QStringLiteral("MontLand");
+    note.mark = qint32(QRandomGenerator::global()->bounded(1, std::numeric_limits<qint32>::max()));
+    for (const QString &table : std::as_const(changed))
+        store.db().exec(QStringLiteral("PRAGMA %1.application_id = %2").arg(schemaOf(table)).arg(note.mark));
     return note;
 }
 
@@ -272,6 +301,8 @@ QString importNoteFile(const QString &dataFolder)
 void writeImportNote(const QString &dataFolder, const ImportNote &note)
 {
     QByteArray text = "orvinta import note 2\n";
+    if (note.mark != 0)
+        text += "mark\t" + QByteArray::number(note.mark) + '\n';
     for (const ImportNote::Rows &r : note.rows) {
         text += "table\t" + r.table.toLatin1() + '\n';
         for (const ImportNote::Row &row : r.rows)
@@ -404,24 +435,53 @@ bool settleImportNote(const QString &dataFolder)
     store.db().exec(QStringLiteral("BEGIN IMMEDIATE"));
     bool complete = true;
     try {
-        // Each file is committed on its own: the import is complete when
-        // every file it wrote shows its changes.
-        for (const ImportNote::Rows &r : note.rows)
-            complete = complete && rowsArrived(store, r);
-        bool unitsArrived = note.units.isEmpty();
-        for (const ImportNote::UnitChange &u : note.units)
-            unitsArrived = unitsArrived || unitsAre(store, u.land, {u.after1, u.after2});
-        complete = complete && unitsArrived && rangesComplete(store, note.ranges);
+        // Each file is committed on its own: the import reached a file when
+        // the file carries its mark (a note without one: when a row is still
+        // as the import wrote it), and it is complete when it reached every
+        // file it changes.
+        auto reached = [&](const QString &table, const std::function<bool()> &evidence) {
+            return note.mark != 0 ? applicationId(store, table) == note.mark : evidence();
+        };
+        QSet<QString> landed;
+        for (const ImportNote::Rows &r : note.rows) {
+            if (reached(r.table, [&] { return rowsArrived(store, r); }))
+                landed.insert(r.table);
+            else
+                complete = false;
+        }
+        if (!note.units.isEmpty()) {
+            const bool unitsLanded = reached(QStringLiteral("MontLand"), [&] {
+                return std::any_of(note.units.begin(), note.units.end(), [&](const ImportNote::UnitChange &u) {
+                    return unitsAre(store, u.land, {u.after1, u.after2});
+                });
+            });
+            if (unitsLanded)
+                landed.insert(QStringLiteral("MontLand"));
+            else
+                complete = false;
+        }
+        complete = complete && rangesComplete(store, note.ranges);
         if (complete) {
             for (const ImportNote::UnitChange &u : note.units)
                 moveUnits(store, u.land, {u.before1, u.before2}, {u.after1, u.after2});
         } else {
-            // Removed in the reverse order of the commit, coin records first.
-            for (auto r = note.rows.crbegin(); r != note.rows.crend(); ++r)
-                removeOwnRows(store, *r);
+            // Removed in the reverse order of the commit, coin records first,
+            // from the files the commit reached.
+            for (auto r = note.rows.crbegin(); r != note.rows.crend(); ++r) {
+                if (landed.contains(r->table))
+                    removeOwnRows(store, *r);
+            }
             emptyRanges(store, note.ranges);
-            for (const ImportNote::UnitChange &u : note.units)
-                moveUnits(store, u.land, {u.after1, u.after2}, {u.before1, u.before2});
+            if (landed.contains(QStringLiteral("MontLand"))) {
+                for (const ImportNote::UnitChange &u : note.units)
+                    moveUnits(store, u.land, {u.after1, u.after2}, {u.before1, u.before2});
+            }
+        }
+        if (note.mark != 0) {
+            for (const QString &table : CollectionStore::tables()) {
+                if (applicationId(store, table) == note.mark)
+                    store.db().exec(QStringLiteral("PRAGMA %1.application_id = 0").arg(schemaOf(table)));
+            }
         }
         store.db().exec(QStringLiteral("COMMIT"));
     } catch (...) {

@@ -7,19 +7,23 @@
 // write-ahead-log mode, and then each file is committed on its own: a process
 // killed in the middle of the commit leaves some files with the import and
 // others without. So the import leaves a note beside the files before it
-// commits: for each table the row id of every row it adds with a fingerprint
-// of the row's values, the units of countries it changed (before and after),
-// and the lines it adds to the import log. After the commit and the log it
-// removes the note. Whoever finds a note next (the next import, the program's
-// start, a save in the window, a backup) settles it before writing: when
-// every file shows the import's rows the import is completed (units set, log
-// lines added if missing), otherwise the rows that are still the import's
-// own (same row id, same fingerprint) are removed and the units put back
-// where they are still the import's. A row another program saved in between,
-// even under a row id the import had used, differs in its fingerprint and
-// stays. Settling is safe to repeat, so a kill during it is settled by the
-// next one. An exclusive lock on the data folder keeps two imports, or an
-// import and a settling, from overlapping.
+// commits: a mark that each file it changes carries once its commit landed
+// (in the file's header, as its application id), for each table the row id
+// of every row it adds with a fingerprint of the row's values, the units of
+// countries it changed (before and after), and the lines it adds to the
+// import log. After the commit and the log it removes the note. Whoever finds
+// a note next (the next import, the program's start, a save in the window, a
+// backup) settles it before writing: when every file it changes carries its
+// mark the import is completed (units set, log lines added if missing);
+// otherwise, in the files that carry the mark, the rows that are still the
+// import's own (same row id, same fingerprint) are removed and the units put
+// back where they are still the import's. A file the commit did not reach is
+// left as it is, so a row another program saved there in between, even
+// under a row id the import had used and with the same values, stays; so
+// does a row of the import that another program changed since. Settling is
+// safe to repeat, so a kill during it is settled by the next one. An
+// exclusive lock on the data folder keeps two imports, or an import and a
+// settling, from overlapping.
 
 #include "collection/transfer/collectionstore.h"
 
@@ -78,6 +82,10 @@ struct ImportNote
     QList<Rows> rows;
     QList<Range> ranges;
     QList<UnitChange> units;
+    // The import's mark: every file it changes carries it as its application
+    // id once the file's commit landed, so a settle knows for each file
+    // whether the import reached it. 0 in a note without one.
+    qint32 mark = 0;
     QList<std::pair<QByteArray, QString>> logLines; // digest, file
 };
 
@@ -88,8 +96,9 @@ struct TableMarks
     QHash<QString, std::pair<QString, QString>> units; // country: its units
 };
 TableMarks tableMarks(CollectionStore &store);
-// The note for what was written since `before` (inside the same transaction).
-// Throws orv::Error when the new rows do not lie above the old ones.
+// The note for what was written since `before` (inside the same transaction),
+// with a new mark set in each file that changed. Throws orv::Error when the
+// new rows do not lie above the old ones.
 ImportNote importNote(CollectionStore &store, const TableMarks &before);
 // A digest of every value of row `id` of `table` as the store reads it now
 // (a picture by its length); nullopt when there is no such row.
