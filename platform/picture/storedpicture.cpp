@@ -223,7 +223,12 @@ QByteArray losslessPng(const QImage &picture)
     header[9] = alpha ? 6 : 2; // RGBA or RGB
     QByteArray png = kPngSignature;
     appendChunk(png, "IHDR", header);
-    appendChunk(png, "IDAT", z.take());
+    // A chunk holds less than 2 GiB: a very large picture's data takes several.
+    const QByteArray data = z.take();
+    constexpr qsizetype kMostInChunk = qsizetype(1) << 30;
+    for (qsizetype at = 0; at < data.size(); at += kMostInChunk)
+        appendChunk(png, "IDAT",
+                    QByteArray::fromRawData(data.constData() + at, std::min(kMostInChunk, data.size() - at)));
     appendChunk(png, "IEND", {});
     return png;
 }
