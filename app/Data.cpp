@@ -56,7 +56,7 @@ TDM::TDM(QObject *parent, const QString &dataFolder)
     // Before the program writes, an import another program left half done
     // is completed or undone, so no save lands in a half-imported collection.
     for (TableCursor *c : {&LandTable, &RegentTable, &LegeringTable, &MontTable, &MontAllTable, &ConfigTable})
-        c->setBeforeWrite([c] { orv::transfer::finishInterruptedImport(c->databaseFolder()); });
+        c->setBeforeWrite([this, c] { settleInterruptedImport(c->databaseFolder()); });
     // The window's settings are its own: the last window to close keeps its
     // size and language, as it always did.
     ConfigTable.setConflictResolver(
@@ -77,10 +77,17 @@ void TDM::openAll()
     // Table files of an earlier version get today's definitions first.
     orv::collection::upgradeCollection(ConfigTable.databaseFolder());
     // An import cut off in the middle of its commit is completed or undone.
-    orv::transfer::finishInterruptedImport(ConfigTable.databaseFolder());
+    settleInterruptedImport(ConfigTable.databaseFolder());
     for (TableCursor *c : {&ConfigTable, &LandTable, &RegentTable, &LegeringTable, &MontTable, &MontAllTable})
         c->open();
     noteDataVersions();
+}
+
+void TDM::settleInterruptedImport(const QString &folder)
+{
+    const orv::transfer::Settled settled = orv::transfer::finishInterruptedImport(folder);
+    if (settled != orv::transfer::Settled::Nothing && interruptedImportSettled)
+        interruptedImportSettled(settled == orv::transfer::Settled::Completed);
 }
 
 QList<qint64> TDM::dataVersions() const

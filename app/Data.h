@@ -66,7 +66,14 @@ public:
     // The main window's answers to the handlers' focus requests.
     std::function<void()> focusRegentGrid; // DBGrid4, on its Regent column
     std::function<void()> focusAlloyGrid; // DBGrid5
+    // Told when an import another program left half done was settled before
+    // the collection was opened or written: completed, or undone.
+    std::function<void(bool completed)> interruptedImportSettled;
     std::function<void()> focusYearBox; // DBEdit4
+
+    // Completes or undoes an import another program left half done, and
+    // says so through interruptedImportSettled.
+    void settleInterruptedImport(const QString &folder);
 
 private:
     QList<qint64> dataVersions() const;

@@ -23,6 +23,10 @@ namespace orv::transfer {
 struct ImportReport;
 } // namespace orv::transfer
 
+namespace orv::db {
+class TableCursor;
+} // namespace orv::db
+
 namespace orv::lang {
 class FormLocalizer;
 class LanguageSource;
@@ -414,6 +418,8 @@ private:
     // Asks the user which version to keep when a save meets a record that
     // another program changed or deleted since the window showed it.
     void bindConflicts();
+    // A field of a cursor as the window names it, for messages.
+    QString fieldLabel(const orv::db::TableCursor &cursor, const QString &field) const;
     void clearPicture(const QString &field);
 
     TDM *m_dm = nullptr;

@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QSaveFile>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -108,6 +109,10 @@ const orv::app::WindowText kTexts[] = {
     {"ConflictKeepMine", "Gem min udgave"},
     {"ConflictTakeTheirs", "Brug den anden udgave"},
     {"ConflictLeaveRemoved", "Lad den være slettet"},
+    // An import another program began and did not finish, found and settled.
+    {"SettledCompleted", "En import i samlingen blev afbrudt, før den var helt færdig. Den er nu gjort færdig."},
+    {"SettledUndone", "En import i samlingen blev afbrudt, før den var færdig. Den er nu fortrudt, så samlingen er "
+                      "som før importen; det, andre programmer har gemt imens, er bevaret."},
 };
 constexpr orv::app::WindowTextTable kTextTable("Transfer", kTexts);
 
@@ -230,7 +235,7 @@ void TForm1::reloadIfChangedElsewhere()
     // left a note; it is settled first, as the next start would settle it,
     // so the window never works on a half-imported collection. Settling
     // removes only the import's own rows, so it is safe during an edit too.
-    orv::transfer::finishInterruptedImport(dataFolderOf(*m_dm));
+    m_dm->settleInterruptedImport(dataFolderOf(*m_dm));
     // An edit in progress is not thrown away; the next look finds the
     // change still there, and its save meets the other program's version.
     for (const orv::db::TableCursor *c :
@@ -257,6 +262,14 @@ QString shownValue(const QVariant &value)
 
 void TForm1::bindConflicts()
 {
+    // Told after the window's own work is done, never in the middle of a save.
+    m_dm->interruptedImportSettled = [this](bool completed) {
+        QTimer::singleShot(0, this, [this, completed] {
+            const Texts t(QLanguageSource1->activeIndex());
+            orv::ctl::information(completed ? t("SettledCompleted") : t("SettledUndone"));
+            reloadIfChangedElsewhere();
+        });
+    };
     using orv::db::TableCursor;
     auto resolve = [this](const TableCursor &cursor, const TableCursor::RowConflict &conflict) {
         const Texts t(QLanguageSource1->activeIndex());
@@ -270,14 +283,18 @@ void TForm1::bindConflicts()
                 const QString mine = shownValue(conflict.mine.value(i));
                 const QString theirs = shownValue(conflict.theirs->value(i));
                 if (mine != theirs)
-                    lines << t("ConflictLine").arg(cursor.fields().at(i).name, mine, theirs);
+                    lines << t("ConflictLine").arg(fieldLabel(cursor, cursor.fields().at(i).name), mine, theirs);
             }
         }
         lines << t("ConflictQuestion");
-        const int answer = orv::ctl::question(
-            lines.join(QLatin1Char('\n')),
-            {t("ConflictKeepMine"), conflict.theirs ? t("ConflictTakeTheirs") : t("ConflictLeaveRemoved")});
-        return answer == 1 ? TableCursor::ConflictAnswer::TakeTheirs : TableCursor::ConflictAnswer::KeepMine;
+        // Closing the box keeps the edit, unsaved.
+        const int answer
+            = orv::ctl::question(lines.join(QLatin1Char('\n')),
+                                 {t("ConflictKeepMine"),
+                                  conflict.theirs ? t("ConflictTakeTheirs") : t("ConflictLeaveRemoved"), t("Cancel")});
+        return answer == 0   ? TableCursor::ConflictAnswer::KeepMine
+               : answer == 1 ? TableCursor::ConflictAnswer::TakeTheirs
+                             : TableCursor::ConflictAnswer::Stop;
     };
     for (TableCursor *c :
          {&m_dm->LandTable, &m_dm->RegentTable, &m_dm->LegeringTable, &m_dm->MontTable, &m_dm->MontAllTable})
@@ -355,29 +372,36 @@ void TForm1::Eksporter1Click()
             return;
         orv::db::TableCursor &overview = m_dm->MontAllTable;
         overview.checkBrowseMode();
+        // An import another program left half done is settled first, and the
+        // overview read again if anything changed, so the file holds what
+        // the window shows after it.
+        reloadIfChangedElsewhere();
         // The coin fields without the pictures, as the CSV export writes them,
         // in the overview's order and under its selection.
         QStringList names;
-        QList<int> indexes;
-        for (int i = 0; i < overview.fields().size(); ++i) {
-            if (overview.fields().at(i).type != orv::db::FieldType::Blob) {
-                names << overview.fields().at(i).name;
-                indexes << i;
-            }
+        for (const orv::db::FieldDef &f : overview.fields()) {
+            if (f.type != orv::db::FieldType::Blob)
+                names << f.name;
         }
-        const int rows = overview.recordCount();
+        const int shown = overview.recordCount();
+        int rows = 0;
         try {
             ProgressWindow progress(this, t, t("Exporting"));
             const orv::transfer::Progress report = progress.function();
             orv::transfer::CsvFileWriter writer(file);
             writer.writeHeader(names);
-            QVariantList values(indexes.size());
-            for (int row = 0; row < rows; ++row) {
-                for (int c = 0; c < indexes.size(); ++c)
-                    values[c] = overview.valueAt(row, indexes.at(c));
+            QVariantList values(names.size());
+            // One walk in the overview's order: the rows as they stand when it
+            // begins, none twice, and no blank records for rows another
+            // program removed meanwhile.
+            const auto reader = overview.readRows(names);
+            while (reader->next()) {
+                for (int c = 0; c < names.size(); ++c)
+                    values[c] = reader->value(c);
                 writer.writeRow(values);
-                if ((row & 1023) == 0 && !report(row, rows))
+                if ((rows & 1023) == 0 && !report(rows, std::max(shown, rows)))
                     throw orv::transfer::Cancelled(QString());
+                ++rows;
             }
             writer.commit();
         } catch (const orv::transfer::Cancelled &) {

@@ -304,3 +304,30 @@ void TForm1::SpeedButton9Click()
 {
     handle("SpeedButton9Click", [this] { clearPicture(QStringLiteral("Billede2")); });
 }
+
+QString TForm1::fieldLabel(const orv::db::TableCursor &cursor, const QString &field) const
+{
+    // A coin record's fields by the labels the "Registreringer" tab shows
+    // them under, in the program's language.
+    if (&cursor == &m_dm->MontTable || &cursor == &m_dm->MontAllTable) {
+        const std::pair<const char *, QString> shown[] = {{"Aarstal", Label1->text()},
+                                                          {"Antal", Label8->text()},
+                                                          {"Jubilaeum", DBCheckBox1->text()},
+                                                          {"Regent", Label2->text()},
+                                                          {"Legering", Label3->text()},
+                                                          {"Version", Label15->text()},
+                                                          {"Motiv", Label22->text()},
+                                                          {"Paalydende1", Label9->text() + QStringLiteral(" 1")},
+                                                          {"Paalydende2", Label9->text() + QStringLiteral(" 2")},
+                                                          {"Notater1", Label7->text()},
+                                                          {"Vaerdi1", DBRadioGroup1->title()}};
+        for (const auto &[name, label] : shown) {
+            if (field == QLatin1String(name)) {
+                QString text = label;
+                text.remove(QLatin1Char('&'));
+                return text.trimmed();
+            }
+        }
+    }
+    return field;
+}

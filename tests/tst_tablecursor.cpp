@@ -822,6 +822,8 @@ private slots:
         QTest::newRow("changed, nobody to ask") << change << -1 << false << false << "Haakon" << 1;
         QTest::newRow("changed, mine kept") << change << keep << true << true << "Frederik VIII" << 7;
         QTest::newRow("changed, theirs taken") << change << take << true << true << "Haakon" << 1;
+        QTest::newRow("changed, stopped")
+            << change << int(TableCursor::ConflictAnswer::Stop) << true << false << "Haakon" << 1;
         QTest::newRow("deleted, nobody to ask") << removal << -1 << false << false << "" << 0;
         QTest::newRow("deleted, mine kept") << removal << keep << true << true << "Frederik VIII" << 7;
         QTest::newRow("deleted, left deleted") << removal << take << true << true << "" << 0;
@@ -856,7 +858,10 @@ private slots:
             mont->post();
             QCOMPARE(mont->state(), State::Browse);
         } else {
-            QVERIFY_THROWS_EXCEPTION(Error, mont->post());
+            if (answer == int(TableCursor::ConflictAnswer::Stop))
+                QVERIFY_THROWS_EXCEPTION(orv::Abort, mont->post());
+            else
+                QVERIFY_THROWS_EXCEPTION(Error, mont->post());
             QCOMPARE(mont->state(), State::Edit);
             QCOMPARE(mont->fieldInt("Antal"), 7);
         }
@@ -885,6 +890,40 @@ private slots:
         // The other program's change of another row is kept.
         QVERIFY(other->locate("Regnr", {"2"}));
         QCOMPARE(other->fieldInt("Antal"), outside.contains(QLatin1String("Regnr = 2")) ? 9 : 1);
+    }
+
+    // Keeping mine after another program changed the row writes the row as
+    // the edit left it, but a picture only where the edit set one: the other
+    // program's new picture stays, shown or not.
+    void keepingMineKeepsTheirPicture_data()
+    {
+        QTest::addColumn<bool>("mineToo"); // the edit sets a picture as well
+        QTest::newRow("picture not set in the edit") << false;
+        QTest::newRow("picture set in the edit") << true;
+    }
+    void keepingMineKeepsTheirPicture()
+    {
+        QFETCH(bool, mineToo);
+        orv::test::sql(m_folder, QStringLiteral("MontReg.DB"),
+                       QStringLiteral("UPDATE MontReg SET Billede = x'01' WHERE Regnr = 4"));
+        auto mont = cursor("MontTable", "MontReg.DB");
+        mont->open();
+        QVERIFY(mont->locate("Regnr", {"4"}));
+        QCOMPARE(mont->fieldBlob("Billede"), QByteArray("\x01", 1)); // shown
+        mont->setConflictResolver([](const TableCursor &, const TableCursor::RowConflict &) {
+            return TableCursor::ConflictAnswer::KeepMine;
+        });
+        mont->edit();
+        mont->setFieldText("Motiv", "Mit motiv");
+        if (mineToo)
+            mont->setFieldBlob("Billede", QByteArray("\x03", 1));
+        orv::test::sql(m_folder, QStringLiteral("MontReg.DB"),
+                       QStringLiteral("UPDATE MontReg SET Billede = x'02', Antal = 9 WHERE Regnr = 4"));
+        mont->post();
+        QCOMPARE(orv::test::sqlText(m_folder, "MontReg.DB",
+                                    "SELECT hex(Billede) || ' ' || Antal || ' ' || Motiv "
+                                    "FROM MontReg WHERE Regnr = 4"),
+                 QString(mineToo ? "03 1 Mit motiv" : "02 1 Mit motiv"));
     }
 
     void signalsFollowTheCursor()

@@ -411,7 +411,12 @@ private slots:
             dm->MontTable.post();
         }
         QVERIFY(!QFileInfo::exists(orv::transfer::importNoteFile(data)));
+        // Said once the window's own work is done.
         QVERIFY(answers.requests.isEmpty());
+        QCoreApplication::processEvents();
+        QCOMPARE(answers.requests.size(), 1);
+        QVERIFY2(answers.requests.first().text.contains(QStringLiteral("fortrudt")),
+                 qPrintable(answers.requests.first().text));
 
         orv::db::Connection check(QDir(data).filePath(QStringLiteral("MontReg.DB")),
                                   orv::db::Connection::Access::ReadOnly);
@@ -431,6 +436,65 @@ private slots:
             QCOMPARE(dm->LandTable.recordCount(), countries);
             QVERIFY(!dm->LandTable.locate(QStringLiteral("Land"), {QStringLiteral("Atlantis")}));
         }
+    }
+
+    // A save of a coin another program changed since the window showed it
+    // asks which version to keep, naming the fields as the window does;
+    // closing the box keeps the edit unsaved, and the other program's
+    // version stays stored.
+    void aSaveMeetsAnotherProgramsChange_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("stored"); // Notater1 afterwards
+        QTest::addColumn<bool>("editing");
+        QTest::newRow("mine kept") << 0 << "Min note" << false;
+        QTest::newRow("theirs taken") << 1 << "Deres note" << false;
+        QTest::newRow("box closed") << 2 << "Deres note" << true;
+    }
+    void aSaveMeetsAnotherProgramsChange()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, stored);
+        QFETCH(bool, editing);
+        orv::test::WindowFixture fx;
+        orv::ctl::RecordingAnswerer answers;
+        fx.open();
+        TDM *dm = fx.dm();
+        const QString data = dm->LandTable.databaseFolder();
+        dm->LandTable.insert();
+        dm->LandTable.setFieldText(QStringLiteral("Land"), QStringLiteral("Danmark"));
+        dm->LandTable.post();
+        dm->MontTable.insert();
+        dm->MontTable.setFieldText(QStringLiteral("Notater1"), QStringLiteral("Første note"));
+        dm->MontTable.post();
+        const qint64 regnr = dm->MontTable.fieldInt(QStringLiteral("Regnr"));
+        answers.clear();
+
+        dm->MontTable.edit();
+        dm->MontTable.setFieldText(QStringLiteral("Notater1"), QStringLiteral("Min note"));
+        {
+            orv::db::Connection other(QDir(data).filePath(QStringLiteral("MontReg.DB")),
+                                      orv::db::Connection::Access::ReadWrite);
+            other.exec(QStringLiteral("UPDATE MontReg SET Notater1 = 'Deres note' WHERE Regnr = %1").arg(regnr));
+        }
+        answers.nextAnswers = {answer};
+        QVERIFY(!orv::ctl::guarded([&] { dm->MontTable.post(); }) == editing);
+
+        QCOMPARE(answers.requests.size(), 1); // the question only, no error box
+        const orv::ctl::DialogRequest &box = answers.requests.first();
+        QVERIFY2(box.text.contains(QStringLiteral("Bemærkninger: din udgave «Min note», den anden «Deres note»")),
+                 qPrintable(box.text));
+        QCOMPARE(box.buttons.size(), 3);
+        QCOMPARE(dm->MontTable.isEditing(), editing);
+        orv::db::Connection check(QDir(data).filePath(QStringLiteral("MontReg.DB")),
+                                  orv::db::Connection::Access::ReadOnly);
+        orv::db::Statement s(check, QStringLiteral("SELECT Notater1 FROM MontReg WHERE Regnr = %1").arg(regnr));
+        QVERIFY(s.step());
+        QCOMPARE(s.columnText(0), stored);
+        if (editing)
+            QCOMPARE(dm->MontTable.fieldText(QStringLiteral("Notater1")), QStringLiteral("Min note"));
+        else
+            QCOMPARE(dm->MontTable.fieldText(QStringLiteral("Notater1")), stored);
     }
 
     void badFileShowsItsReason()

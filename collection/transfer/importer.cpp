@@ -9,6 +9,7 @@
 #include "collection/transfer/snapshot.h"
 #include "collection/transfer/sourcefile.h"
 #include "platform/base/error.h"
+#include "platform/db/tally.h"
 #include "platform/picture/storedpicture.h"
 
 #include <QCryptographicHash>
@@ -289,6 +290,9 @@ ImportReport importFiles(const QString &dataFolder, const QStringList &sources, 
     };
     try {
         const TableMarks before = tableMarks(store);
+        // The counts kept with the coins are added up once, after the last
+        // coin, not row by row.
+        db::TallyPause counting(store.db(), QStringLiteral("MontReg"));
         Lists lists(store, report);
         for (const SourceFile &file : std::as_const(numismat))
             importOpenNumismat(file.path, store, lists, report, progress);
@@ -306,6 +310,7 @@ ImportReport importFiles(const QString &dataFolder, const QStringList &sources, 
         // import cut off in the middle of the commit.
         for (const SourceFile &file : std::as_const(numismat))
             checkSourceUnchanged(file);
+        counting.finish();
         ImportNote note = importNote(store, before);
         note.logLines = digests;
         writeImportNote(dataFolder, note);

@@ -423,12 +423,12 @@ std::optional<quint64> rowFingerprint(CollectionStore &store, const QString &tab
     return Fingerprints(store, table).of(id);
 }
 
-bool settleImportNote(const QString &dataFolder)
+Settled settleImportNote(const QString &dataFolder)
 {
     const QString path = importNoteFile(dataFolder);
     QFile::remove(path + QStringLiteral(".new")); // never renamed: its import never began to commit
     if (!QFileInfo::exists(path))
-        return false;
+        return Settled::Nothing;
     const ImportNote note = readNote(path);
 
     CollectionStore store(dataFolder, true);
@@ -502,20 +502,20 @@ bool settleImportNote(const QString &dataFolder)
             throw Error(QStringLiteral("Cannot write %1").arg(QDir::toNativeSeparators(importLogFile(dataFolder))));
     }
     removeImportNote(dataFolder);
-    return true;
+    return complete ? Settled::Completed : Settled::Undone;
 }
 
-void finishInterruptedImport(const QString &dataFolder)
+Settled finishInterruptedImport(const QString &dataFolder)
 {
     if (!QFileInfo::exists(importNoteFile(dataFolder)))
-        return;
+        return Settled::Nothing;
     std::optional<ImportLock> lock;
     try {
         lock.emplace(dataFolder);
     } catch (const Error &) {
-        return; // the import running now settles it first
+        return Settled::Nothing; // the import running now settles it first
     }
-    settleImportNote(dataFolder);
+    return settleImportNote(dataFolder);
 }
 
 void setBeforeImportCommit(std::function<void(CollectionStore &)> seam)

@@ -109,13 +109,21 @@ QString importNoteFile(const QString &dataFolder);
 void writeImportNote(const QString &dataFolder, const ImportNote &note);
 void removeImportNote(const QString &dataFolder);
 
-// Settles the note of an import that was cut off, if there is one; the caller
-// holds the lock. Returns true when there was one. Throws orv::Error.
-bool settleImportNote(const QString &dataFolder);
+// What settling found.
+enum class Settled {
+    Nothing, // no note
+    Completed, // the import had reached every file; what was missing was added
+    Undone // its rows were removed from the files it had reached
+};
 
-// For the program's start: settles a note left by an import that was cut off,
-// unless an import is running now. Does nothing when there is no note.
-void finishInterruptedImport(const QString &dataFolder);
+// Settles the note of an import that was cut off, if there is one; the caller
+// holds the lock. Throws orv::Error.
+Settled settleImportNote(const QString &dataFolder);
+
+// For the program's start and before a write: settles a note left by an
+// import that was cut off, unless an import is running now (which settles it
+// first). Nothing when there is no note.
+Settled finishInterruptedImport(const QString &dataFolder);
 
 // For tests: called on the import's connection right before the commit.
 void setBeforeImportCommit(std::function<void(CollectionStore &)> seam);

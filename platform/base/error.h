@@ -37,4 +37,15 @@ private:
     QString m_source;
 };
 
+// Ends the handler that raised it without a word: the user chose to stop
+// (for instance not to save a record after all), and what they did stays.
+class Abort : public Error
+{
+public:
+    Abort()
+        : Error(QStringLiteral("Stopped"))
+    {
+    }
+};
+
 } // namespace orv

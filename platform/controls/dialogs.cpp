@@ -217,6 +217,8 @@ bool guarded(const std::function<void()> &handler)
     try {
         handler();
         return true;
+    } catch (const Abort &) {
+        // The user stopped it; nothing to tell.
     } catch (const Error &e) {
         showError(e);
     } catch (const std::bad_alloc &) {

@@ -152,6 +152,9 @@ public:
         // A field of the row, by its place in the fields asked for; a blank
         // field reads as the empty text.
         const QString &text(int field) const { return m_texts.at(field); }
+        // The same field as stored (null for a blank number, or in a row
+        // being inserted).
+        const QVariant &value(int field) const { return m_values.at(field); }
 
     private:
         friend class TableCursor;
@@ -163,6 +166,7 @@ public:
         int m_newRow = -1; // where a row being inserted stands, -1 for none
         int m_row = -1;
         QStringList m_texts;
+        QVariantList m_values;
     };
     std::unique_ptr<RowReader> readRows(const QStringList &fields) const;
 
@@ -211,7 +215,8 @@ public:
 
     // A save of a row that another program changed or removed since this
     // cursor read it. Fields are in field order; pictures are not compared
-    // and stay empty.
+    // and stay empty: keeping mine writes a picture only where the edit set
+    // one (or, for a removed row, where it was read).
     struct RowConflict
     {
         qint64 rowId = 0;
@@ -222,7 +227,7 @@ public:
     enum class ConflictAnswer {
         KeepMine, // the row as the edit left it is saved whole (stored again if removed)
         TakeTheirs, // the edit is dropped and the stored row shown
-        Stop // nothing is saved; the edit stays
+        Stop // nothing is saved, the edit stays, and the save ends with orv::Abort
     };
     using ConflictResolver = std::function<ConflictAnswer(const TableCursor &, const RowConflict &)>;
     // Without a resolver such a save fails with an error and the edit stays.

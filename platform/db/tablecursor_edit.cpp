@@ -350,7 +350,10 @@ bool TableCursor::writeEdit(const QStringList &cols, const QVariantList &values)
                     writeCols.clear();
                     writeValues.clear();
                     for (int i = 0; i < m_fields.size(); ++i) {
-                        if (m_fields.at(i).type == FieldType::Blob && !m_blobLoaded.value(i))
+                        // A picture the edit did not set stays the other
+                        // program's, unless the row is gone and it was read.
+                        if (m_fields.at(i).type == FieldType::Blob
+                            && !(m_assigned.contains(i) || (!stored && m_blobLoaded.value(i))))
                             continue;
                         writeCols << quoteIdent(m_fields.at(i).name);
                         writeValues << storedValue(i);
@@ -396,8 +399,11 @@ bool TableCursor::writeEdit(const QStringList &cols, const QVariantList &values)
             if (m_fields.at(i).type == FieldType::Blob)
                 conflict.mine[i] = QVariant();
         }
-        if (m_resolveConflict(*this, conflict) == ConflictAnswer::TakeTheirs)
+        const ConflictAnswer answer = m_resolveConflict(*this, conflict);
+        if (answer == ConflictAnswer::TakeTheirs)
             return false;
+        if (answer == ConflictAnswer::Stop)
+            throw Abort();
         expected = stored;
         whole = true;
     }

@@ -24,6 +24,7 @@ TableCursor::RowReader::RowReader(const TableCursor &cursor, const QStringList &
     for (const QString &field : fields)
         columns << quoteIdent(cursor.fieldDef(field).name);
     m_texts = QStringList(fields.size(), QString());
+    m_values = QVariantList(fields.size());
     // The query that chose the rows, so the rows come in the same order.
     m_scan = cursor.reading([&] {
         return cursor.m_rows.orderedScan(columns.isEmpty() ? QStringLiteral("rowid")
@@ -42,6 +43,8 @@ bool TableCursor::RowReader::next()
         // A row being inserted has nothing stored yet.
         for (QString &text : m_texts)
             text.clear();
+        for (QVariant &value : m_values)
+            value.clear();
         return true;
     }
     return m_cursor.reading([&] {
@@ -50,8 +53,10 @@ bool TableCursor::RowReader::next()
             m_total = m_row;
             return false;
         }
-        for (int i = 0; i < m_texts.size(); ++i)
+        for (int i = 0; i < m_texts.size(); ++i) {
+            m_values[i] = m_scan->columnValue(i + 1);
             m_texts[i] = m_scan->columnText(i + 1);
+        }
         return true;
     });
 }

@@ -48,6 +48,18 @@ const char subcommandUsage[] = "       orvinta-mkdata import DATA FILE... [--aga
 
 namespace {
 
+// Settles an import that was cut off earlier, before a command writes or
+// copies the collection, and says what became of it.
+void settleFirst(const QString &data)
+{
+    const transfer::Settled settled = transfer::finishInterruptedImport(data);
+    if (settled == transfer::Settled::Completed)
+        std::printf("orvinta-mkdata: an import that was cut off before it finished has been completed\n");
+    else if (settled == transfer::Settled::Undone)
+        std::printf("orvinta-mkdata: an import that was cut off before it finished has been undone; what was "
+                    "saved meanwhile is kept\n");
+}
+
 int fail(const QString &message)
 {
     std::fprintf(stderr, "orvinta-mkdata: %s\n", qPrintable(message));
@@ -122,6 +134,7 @@ int runImport(const QStringList &args)
     if (positional.size() < 2)
         return usageError(QStringLiteral("import needs the data folder and at least one file"));
     const QString data = positional.takeFirst();
+    settleFirst(data);
     transfer::ImportReport report;
     {
         ProgressLine line("import");
@@ -153,6 +166,7 @@ int runBackup(const QStringList &args)
 {
     if (args.size() != 2)
         return usageError(QStringLiteral("backup needs the data folder and a new folder for the copy"));
+    settleFirst(args.at(0));
     {
         ProgressLine line("backup", "pages");
         transfer::backupCollection(args.at(0), args.at(1), line.function());
@@ -227,16 +241,20 @@ void repair(const QString &data)
     if (!QFileInfo::exists(note))
         return;
     const QString name = QFileInfo(note).fileName();
+    transfer::Settled settled = transfer::Settled::Nothing;
     try {
-        transfer::finishInterruptedImport(data);
+        settled = transfer::finishInterruptedImport(data);
     } catch (const Error &e) {
         std::printf("%s: cannot be settled: %s\n", qPrintable(name), qPrintable(e.message()));
         return;
     }
-    if (QFileInfo::exists(note))
+    if (settled == transfer::Settled::Nothing)
         std::printf("%s: not settled, an import is running; try again when it has finished\n", qPrintable(name));
+    else if (settled == transfer::Settled::Completed)
+        std::printf("%s: the import that was cut off is settled: completed\n", qPrintable(name));
     else
-        std::printf("%s: the import that was cut off is settled\n", qPrintable(name));
+        std::printf("%s: the import that was cut off is settled: undone, what was saved meanwhile is kept\n",
+                    qPrintable(name));
 }
 
 int runCheck(const QStringList &args)
