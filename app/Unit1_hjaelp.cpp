@@ -8,6 +8,7 @@
 #include "app/about.h"
 #include "app/messagedlg.h"
 #include "platform/language/localization.h"
+#include "platform/system/datahome.h"
 #include "platform/system/helpviewer.h"
 #include "platform/system/programfile.h"
 #include "platform/system/shellopen.h"
@@ -120,7 +121,7 @@ QString screenSizesText()
 }
 // clang-format on
 
-QString dataLocationText(int languageIndex, const QString &programFolder)
+QString dataLocationText(int languageIndex, const QString &folder)
 {
     QString introduction, advice, heading, closing;
     switch (languageIndex) {
@@ -159,8 +160,8 @@ QString dataLocationText(int languageIndex, const QString &programFolder)
         closing = QStringLiteral("Dette program må IKKE være åbent under sikkerhedskopiering af data.");
         break;
     }
-    return introduction + LFCR + LFCR + programFolder + QStringLiteral("Data") + LFCR + LFCR + advice + LFCR + LFCR
-           + heading + LFCR + closing;
+    return introduction + LFCR + LFCR + folder + QStringLiteral("Data") + LFCR + LFCR + advice + LFCR + LFCR + heading
+           + LFCR + closing;
 }
 
 void TForm1::buildHelp()
@@ -214,7 +215,7 @@ void TForm1::Omskrmstrrelser1Click()
 void TForm1::Dataplacering1Click()
 {
     handle("Dataplacering1Click",
-           [this] { ShowMessage(dataLocationText(QLanguageSource1->activeIndex(), orv::sys::programFolder())); });
+           [this] { ShowMessage(dataLocationText(QLanguageSource1->activeIndex(), orv::sys::collectionFolder())); });
 }
 
 // "Information": the about window. Its address is the installed help index of

@@ -18,6 +18,8 @@ QString selectionGuidanceText(int languageIndex);
 // "Om skærmstørrelser": one Danish text for every language.
 QString screenSizesText();
 
-// "Dataplacering": where the data folder is (programFolder + "Data"), and the
-// advice to back it up with the program closed.
-QString dataLocationText(int languageIndex, const QString &programFolder);
+// "Dataplacering": where the data folder is (folder + "Data", the folder that
+// holds the collection: the program folder, or the user's data folder for a
+// program installed for all users), and the advice to back it up with the
+// program closed.
+QString dataLocationText(int languageIndex, const QString &folder);
