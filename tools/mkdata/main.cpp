@@ -28,9 +28,16 @@ const char usage[] = "Usage: orvinta-mkdata [--demo | --coins N] FOLDER\n"
                      "  --demo      fill it with a small sample collection with coin pictures\n"
                      "  --coins N   fill it with N generated coin records (for benchmarks)\n"
                      "  --help      show this text\n"
+                     "  --version   show the version\n"
                      "  --from-paradox  convert a collection kept in Paradox tables\n"
                      "\n"
                      "Import, export, backup and check a collection:\n";
+
+// After the subcommands in --help.
+const char exitStatus[] = "\n"
+                          "Exit status: 0 done; 1 failed, with the reason printed (check: a fault\n"
+                          "found); 2 the command line was wrong; 3 --from-paradox converted with\n"
+                          "losses, listed in its report.\n";
 
 enum class Fill { None, Demo, Coins };
 
@@ -78,6 +85,11 @@ int main(int argc, char *argv[])
         if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
             std::fputs(usage, stdout);
             std::fputs(orv::mkdata::subcommandUsage, stdout);
+            std::fputs(exitStatus, stdout);
+            return 0;
+        }
+        if (arg == QLatin1String("--version")) {
+            std::fputs("orvinta-mkdata " ORVINTA_VERSION "\n", stdout);
             return 0;
         }
         if (arg == QLatin1String("--demo") || arg == QLatin1String("--coins")) {
