@@ -14,6 +14,7 @@ PACKAGES=(
     qt6-translations-l10n
     xvfb openbox
     python3  # scripts/layer-check.py reads the CMake files
+    dpkg-dev lintian appstream  # the Debian package: dpkg-shlibdeps, and the checks of .ci/run
 )
 
 install_packages() {
