@@ -180,18 +180,34 @@ public:
 
     void set(const QString &field, const QVariant &value)
     {
-        if (const int i = m_table->fieldIndex(field); i >= 0)
+        if (const qsizetype i = place(field); i >= 0)
             m_values[i] = value;
     }
     // Text, blank as null.
     void setText(const QString &field, const QString &text) { set(field, text.isEmpty() ? QVariant() : text); }
-    QVariant value(const QString &field) const { return m_values.value(m_table->fieldIndex(field)); }
+    QVariant value(const QString &field) const { return m_values.value(place(field)); }
     QString text(const QString &field) const { return value(field).toString(); }
     void clear() { m_values.fill(QVariant()); }
 
 private:
+    // The place of a field, -1 when the table lacks it. Writers name the
+    // fields mostly in the table's order, so the search begins after the
+    // field named last.
+    qsizetype place(const QString &field) const
+    {
+        const qsizetype count = m_table->fields.size();
+        for (qsizetype k = 0, i = m_next; k < count; ++k, i = i + 1 < count ? i + 1 : 0) {
+            if (m_table->fields.at(i).name == field) {
+                m_next = i + 1 < count ? i + 1 : 0;
+                return i;
+            }
+        }
+        return -1;
+    }
+
     const TableDefinition *m_table;
     QVariantList m_values;
+    mutable qsizetype m_next = 0;
 };
 
 } // namespace orv::collection

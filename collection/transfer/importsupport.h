@@ -278,6 +278,7 @@ private:
         list.add(row);
         return true;
     }
+    // A country is found by its Land alone, as a coin names it.
     QString countryKey(const QString &land) const { return land + QChar(0); }
 
     CollectionStore &m_store;
