@@ -24,8 +24,16 @@ install_packages
 BUILD=${1:-build-deb}
 if [ ! -f "$BUILD/CMakeCache.txt" ]; then
     say "configuring $BUILD/"
+    # Debian's hardening flags (stack protector, fortified functions, read-only
+    # relocations bound at start), as a package built by dpkg would have them.
+    # Without -g: the package's programs are stripped anyway.
+    export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+    cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
     cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DORVINTA_BUILD_TESTS=OFF -DORVINTA_BUILD_BENCH=OFF \
-        -DORVINTA_WERROR="${ORVINTA_WERROR:-OFF}" >/dev/null
+        -DORVINTA_WERROR="${ORVINTA_WERROR:-OFF}" \
+        -DCMAKE_CXX_FLAGS="${cxxflags//-g /}" \
+        -DCMAKE_CXX_FLAGS_RELEASE="-DNDEBUG" \
+        -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
 else
     # Picks up a change of the CMake files (a new version, the package's rules).
     cmake "$BUILD" >/dev/null
