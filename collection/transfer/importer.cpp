@@ -292,7 +292,7 @@ ImportReport importFiles(const QString &dataFolder, const QStringList &sources, 
         const TableMarks before = tableMarks(store);
         // The counts kept with the coins are added up once, after the last
         // coin, not row by row.
-        db::TallyPause counting(store.db(), QStringLiteral("MontReg"));
+        db::TallyPause counting(store.db(), store.schema().table(collection::TableRole::Coins).name);
         Lists lists(store, report);
         for (const SourceFile &file : std::as_const(numismat))
             importOpenNumismat(file.path, store, lists, report, progress);
