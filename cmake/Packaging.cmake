@@ -103,7 +103,6 @@ and import from CSV files and OpenNumismat collections.
 
 The collection is kept in SQLite files in the user's own data folder.
 The window speaks Danish, English, German, Norwegian and Swedish.")
-set(CPACK_PACKAGE_FILE_NAME "orvinta")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # orvinta_<version>_<architecture>.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -30,7 +30,7 @@ deb=$(realpath "$1")
 version=$(sed -n 's/^project(Orvinta VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || die "the project's version was not found in CMakeLists.txt"
 
-work=$(mktemp -d)
+work=$(realpath "$(mktemp -d)")
 pid=
 cleanup() {
     if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi
