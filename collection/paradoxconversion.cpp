@@ -4,6 +4,7 @@
 #include "platform/base/error.h"
 #include "platform/db/paradox/paradoxtable.h"
 #include "platform/db/sqlite.h"
+#include "platform/db/tally.h"
 #include "platform/picture/storedpicture.h"
 
 #include <QDir>
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -528,6 +530,10 @@ void Converter::convertTable(const QString &oldFolder, const QString &newFolder,
     db::Transaction tx(*conn);
     if (tableDef.file == QLatin1String("Config.DB"))
         conn->exec(QStringLiteral("DELETE FROM Config;"));
+    // The counts kept with the coins are added up once, after the last row.
+    std::optional<db::TallyPause> counting;
+    if (tableDef.file == QLatin1String("MontReg.DB"))
+        counting.emplace(*conn, QStringLiteral("MontReg"));
     if (table.openSource(oldFolder)) {
         table.matchFields();
         table.prepareInsert();
@@ -535,6 +541,8 @@ void Converter::convertTable(const QString &oldFolder, const QString &newFolder,
         table.copyRows();
         table.reportSourceProblems(-1, {});
     }
+    if (counting)
+        counting->finish();
     tx.commit();
 }
 

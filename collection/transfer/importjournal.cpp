@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <limits>
 #include <optional>
@@ -91,48 +92,76 @@ bool syncPath(const QString &path, int flags)
     return ok;
 }
 
-// The values of a row as the fingerprint reads them: each column's type and,
-// but for a picture, its value; a picture by its length, so that its bytes
-// need not be read.
+// The values of a row as the fingerprint reads them: a picture by its
+// length, so that its bytes need not be read.
 QString fingerprintQuery(CollectionStore &store, const QString &table, const QString &where)
 {
     QStringList columns;
     for (const TableColumn &c : store.columns(table)) {
         const QString name = db::quoteIdentifier(c.name);
-        columns << QStringLiteral("typeof(%1), CASE WHEN typeof(%1) = 'blob' THEN length(%1) ELSE %1 END").arg(name);
+        columns << (c.type.compare(QLatin1String("BLOB"), Qt::CaseInsensitive) == 0
+                        ? QStringLiteral("length(%1)").arg(name)
+                        : name);
     }
     return QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %3")
         .arg(columns.join(QStringLiteral(", ")), CollectionStore::qualified(table), where);
 }
 
-// FNV-1a over the row's types and values, with the length of each text.
+// A 64-bit digest of the row's types and values, with the length of each
+// text: eight bytes at a time, multiplied and folded (a fingerprint that
+// tells rows apart, not a safeguard against forgery).
+class RowDigest
+{
+public:
+    void add(const char *data, qsizetype size)
+    {
+        mixIn(quint64(size));
+        qsizetype i = 0;
+        for (; i + 8 <= size; i += 8) {
+            quint64 word;
+            std::memcpy(&word, data + i, sizeof word);
+            mixIn(word);
+        }
+        quint64 tail = 0;
+        if (i < size)
+            std::memcpy(&tail, data + i, size_t(size - i));
+        mixIn(tail);
+    }
+    void addInt(qint64 value) { mixIn(quint64(value)); }
+    quint64 value() const { return m_hash ^ (m_hash >> 29); }
+
+private:
+    void mixIn(quint64 word)
+    {
+        m_hash = (m_hash ^ word) * 0x9E3779B97F4A7C15ULL;
+        m_hash ^= m_hash >> 32;
+    }
+    quint64 m_hash = 14695981039346656037ULL;
+};
+
 quint64 fingerprintOf(const db::Statement &row)
 {
-    quint64 hash = 14695981039346656037ULL;
-    auto add = [&hash](const char *data, qsizetype size) {
-        for (qsizetype i = 0; i < size; ++i) {
-            hash ^= quint8(data[i]);
-            hash *= 1099511628211ULL;
-        }
-    };
-    auto addInt = [&add](qint64 value) { add(reinterpret_cast<const char *>(&value), sizeof value); };
-    for (int c = 1; c + 1 < row.columnCount(); c += 2) {
-        const QByteArray type = row.columnUtf8(c);
-        add(type.constData(), type.size());
-        if (row.columnIsNull(c + 1))
-            continue;
-        if (row.columnIsInteger(c + 1)) {
-            addInt(row.columnInt(c + 1));
-        } else if (row.columnIsReal(c + 1)) {
-            const double value = row.columnReal(c + 1);
-            add(reinterpret_cast<const char *>(&value), sizeof value);
+    // Each value by its kind and then itself.
+    RowDigest digest;
+    for (int c = 1; c < row.columnCount(); ++c) {
+        if (row.columnIsNull(c)) {
+            digest.addInt(0);
+        } else if (row.columnIsInteger(c)) {
+            digest.addInt(1);
+            digest.addInt(row.columnInt(c));
+        } else if (row.columnIsReal(c)) {
+            const double value = row.columnReal(c);
+            qint64 bits = 0;
+            std::memcpy(&bits, &value, sizeof bits);
+            digest.addInt(2);
+            digest.addInt(bits);
         } else {
-            const QByteArray text = row.columnUtf8(c + 1);
-            addInt(text.size());
-            add(text.constData(), text.size());
+            digest.addInt(row.columnIsBlob(c) ? 4 : 3);
+            const QByteArrayView bytes = row.columnUtf8View(c);
+            digest.add(bytes.data(), bytes.size());
         }
     }
-    return hash;
+    return digest.value();
 }
 
 void malformed(const QString &path)

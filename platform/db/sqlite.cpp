@@ -520,6 +520,12 @@ QByteArray Statement::columnUtf8(int col) const
     return text ? QByteArray(text, sqlite3_column_bytes(m_stmt, col)) : QByteArray();
 }
 
+QByteArrayView Statement::columnUtf8View(int col) const
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, col));
+    return text ? QByteArrayView(text, sqlite3_column_bytes(m_stmt, col)) : QByteArrayView();
+}
+
 QString Statement::columnName(int col) const
 {
     return QString::fromUtf8(sqlite3_column_name(m_stmt, col));

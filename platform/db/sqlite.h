@@ -113,6 +113,9 @@ public:
     double columnReal(int col) const;
     // Text as SQLite gives it, without decoding (for fast copying).
     QByteArray columnUtf8(int col) const;
+    // The same without a copy: valid until the next step, reset or read of
+    // the column as another type.
+    QByteArrayView columnUtf8View(int col) const;
     QString columnName(int col) const;
     bool columnIsNull(int col) const;
     bool columnIsInteger(int col) const;
