@@ -190,9 +190,7 @@ void TableCursor::loadCurrent()
     m_buffer = QVector<QVariant>(m_fields.size());
     m_blobLoaded = QVector<bool>(m_fields.size(), false);
     m_currentId = 0;
-    // Read first: a save compares the row again only when another program
-    // wrote the file since (the read also lets the row source see it).
-    m_readVersion = outsideVersion();
+    m_loadStamp = fileVersion();
     if (const RowSource::Row *row = rowAt(m_pos)) {
         m_buffer = row->values;
         m_currentId = row->id;

@@ -286,6 +286,8 @@ private:
     QVariant storedValue(int fieldIndex) const;
     // Another program's saves into the file, by SQLite's data_version.
     qint64 outsideVersion() const;
+    // Every change of the file the connection has seen, -1 when unknown.
+    qint64 fileVersion() const;
     // The stored fields of row `rowId` as the row source reads them; nullopt
     // when there is no such row.
     std::optional<QVector<QVariant>> storedRow(qint64 rowId) const;
@@ -319,7 +321,8 @@ private:
     QVector<QVariant> m_buffer; // current row, blobs as loaded
     QVector<bool> m_blobLoaded;
     QVector<QVariant> m_original; // current row as stored, while editing
-    qint64 m_readVersion = -1; // outsideVersion() when the current row was read
+    qint64 m_loadStamp = -1; // fileVersion() when the current row was loaded
+    qint64 m_readVersion = -1; // outsideVersion() when the edit began, -1: compare
     QSet<int> m_assigned;
     quint64 m_assignments = 0; // every assignment to a field counts
     quint64 m_defaultAssignments = 0; // the count when the after-insert hook was done

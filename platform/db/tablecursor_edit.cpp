@@ -114,6 +114,11 @@ void TableCursor::edit()
         return;
     }
     m_original = m_buffer;
+    // A save compares the row again only when another program wrote the file
+    // after this: then, or when the file changed at all between reading the
+    // row and now, it compares.
+    const qint64 outside = outsideVersion();
+    m_readVersion = (m_loadStamp >= 0 && fileVersion() == m_loadStamp) ? outside : -1;
     m_assigned.clear();
     m_state = State::Edit;
     emit stateChanged();
@@ -280,6 +285,16 @@ QVariant TableCursor::storedValue(int index) const
     if (type == FieldType::String || type == FieldType::Memo)
         return QVariant(variantText(v));
     return isBlank(v) ? QVariant() : v;
+}
+
+qint64 TableCursor::fileVersion() const
+{
+    // The pager's count of the file's changes, by any connection, as of its
+    // last read: no statement, so it costs nothing on a move.
+    unsigned int version = 0;
+    if (!m_conn || sqlite3_file_control(m_conn->handle(), "main", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK)
+        return -1;
+    return qint64(version);
 }
 
 qint64 TableCursor::outsideVersion() const
