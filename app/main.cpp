@@ -39,8 +39,13 @@ int main(int argc, char *argv[])
     QString problem;
     const QString dataFolder = orv::app::prepareDataHome(orv::sys::chooseDataHome(orv::sys::dataHomeFacts()),
                                                          orv::sys::programFolder(), &problem);
-    if (!problem.isEmpty())
+    if (!problem.isEmpty()) {
+        // Without its collection the window could do nothing: the reason is
+        // said once and the program ends, touching nothing.
         orv::ctl::showError(problem);
+        delete splash.data();
+        return 1;
+    }
 
     // A collection still kept in Paradox tables is converted before any
     // cursor opens, or the program ends touching nothing.

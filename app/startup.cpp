@@ -13,6 +13,8 @@
 #include <QFont>
 #include <QTemporaryDir>
 
+#include <cerrno>
+
 namespace orv::app {
 
 void setUpFonts()
@@ -101,8 +103,11 @@ QString prepareDataHome(const sys::DataHome &home, const QString &programFolder,
     if (existing.exists() || existing.isSymLink())
         return data;
     try {
-        if (!QDir().mkpath(home.folder))
-            throw Error(QStringLiteral("Cannot make the folder %1").arg(QDir::toNativeSeparators(home.folder)));
+        if (!QDir().mkpath(home.folder)) {
+            const int error = errno;
+            throw Error(QStringLiteral("Cannot make the folder %1: %2")
+                            .arg(QDir::toNativeSeparators(home.folder), qt_error_string(error)));
+        }
         makeEmptyCollection(home.folder);
     } catch (const Error &e) {
         if (problem)
