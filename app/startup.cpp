@@ -100,7 +100,13 @@ QString prepareDataHome(const sys::DataHome &home, const QString &programFolder,
         return data;
 
     const QFileInfo existing(data);
-    if (existing.exists() || existing.isSymLink())
+    // An empty folder holds nothing to keep: the collection is made in it.
+    const bool emptyFolder
+        = existing.isDir() && !existing.isSymLink()
+          && QDir(data).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    if (emptyFolder)
+        QDir().rmdir(data);
+    else if (existing.exists() || existing.isSymLink())
         return data;
     try {
         if (!QDir().mkpath(home.folder)) {

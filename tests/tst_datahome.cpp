@@ -197,7 +197,6 @@ private slots:
     {
         QTest::addColumn<QString>("what");
         QTest::newRow("a collection") << "collection";
-        QTest::newRow("an empty folder") << "folder";
         QTest::newRow("a file") << "file";
         QTest::newRow("a dangling link") << "link";
     }
@@ -212,8 +211,6 @@ private slots:
             orv::collection::createCollection(data);
             orv::test::sql(data, "MontLand.DB", "INSERT INTO MontLand (Land) VALUES ('Danmark')");
             orv::test::sql(data, "MontReg.DB", "INSERT INTO MontReg (Regnr, Land) VALUES (7, 'Danmark')");
-        } else if (what == "folder") {
-            QVERIFY(QDir().mkpath(data));
         } else if (what == "file") {
             QFile file(data);
             QVERIFY(file.open(QIODevice::WriteOnly) && file.write("mine") == 4);
@@ -235,6 +232,21 @@ private slots:
             QVERIFY(file.open(QIODevice::ReadOnly));
             QCOMPARE(file.readAll(), QByteArray("mine"));
         }
+    }
+
+    // An empty Data folder (made by hand, or left by a copy that failed)
+    // holds nothing to keep: the first start makes the collection in it.
+    void anEmptyDataFolderGetsTheCollection()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.path() + "/Orvinta/";
+        const QString data = folder + "Data";
+        QVERIFY(QDir().mkpath(data));
+        QString problem;
+        QCOMPARE(orv::app::prepareDataHome({DataHomeKind::UserDataFolder, folder}, dir.path(), &problem), data);
+        QCOMPARE(problem, QString());
+        for (const char *file : {"MontLand.DB", "MontRege.DB", "MontLege.DB", "MontReg.DB", "Config.DB"})
+            QVERIFY2(QFileInfo(QDir(data).filePath(QString::fromLatin1(file))).isFile(), file);
     }
 
     // A user's folder that cannot be made is said, naming it, and the data
