@@ -186,7 +186,9 @@ DBGrid::DBGrid(DBGridModel *model, QWidget *parent)
 DBGrid::~DBGrid()
 {
     // The cell editor goes with the view, before the model that holds the
-    // hand-over: it leaves the cursor now.
+    // hand-over: it leaves the cursor now. The focus it gives up on its way
+    // out is no longer this grid's concern (the grid is half gone by then).
+    disconnect(qApp, &QApplication::focusChanged, this, &DBGrid::onFocusChanged);
     m_model->setRecordUpdater({});
 }
 
