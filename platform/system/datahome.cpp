@@ -46,7 +46,8 @@ bool isOwnFolder(const QString &folder, const QString &home, bool superuser)
         return false;
     if (!superuser)
         return true;
-    // Both paths with their links resolved, so /root/../usr is not "inside".
+    // Both paths with their links and ".." resolved, so a path that climbs
+    // out of the home folder is not counted as inside it.
     const QString resolvedHome = QFileInfo(home).canonicalFilePath();
     const QString resolved = info.canonicalFilePath();
     return !resolvedHome.isEmpty() && resolvedHome != QLatin1String("/")
