@@ -2,26 +2,20 @@
 
 #include "platform/base/error.h"
 #include "platform/db/danishcollation.h"
+#include "platform/db/sqlite.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <memory>
 #include <numeric>
+#include <optional>
 
 namespace orv::charts {
 
 namespace {
-
-QString columnText(sqlite3_stmt *stmt, int col)
-{
-    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, col));
-    return text ? QString::fromUtf8(text, sqlite3_column_bytes(stmt, col)) : QString();
-}
 
 bool isBlank(const QString &text)
 {
@@ -78,47 +72,27 @@ QString groupSql(const GroupQuery &query)
     return QStringLiteral("SELECT %1, %2 FROM \"%3\"%4 GROUP BY %1").arg(list, figure, query.table, query.where);
 }
 
-sqlite3 *openForGrouping(const QString &file)
+QList<GroupRow> runGroupQuery(const GroupQuery &query)
 {
-    const QString shown = QDir::toNativeSeparators(file);
-    const QFileInfo info(file);
-    if (!info.isFile())
+    const QString shown = QDir::toNativeSeparators(query.file);
+    if (!QFileInfo(query.file).isFile())
         throw Error(QStringLiteral("Table does not exist. File: %1").arg(shown));
-    sqlite3 *db = nullptr;
-    // Read and write, never create: a reader of a file in write-ahead-log
-    // mode may need to set up its shared memory.
-    const int rc = sqlite3_open_v2(info.absoluteFilePath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
-        sqlite3_close_v2(db);
-        throw Error(QStringLiteral("Cannot open the table file %1: %2").arg(shown, message));
-    }
-    sqlite3_busy_timeout(db, 2000);
-    db::registerDanishCollation(db);
-    return db;
-}
-
-QList<GroupRow> runGroupQuery(sqlite3 *db, const GroupQuery &query)
-{
     const bool gather = gathersInHash(query);
-    const QByteArray sql = (gather ? scanSql(query) : groupSql(query)).toUtf8();
-    sqlite3_stmt *raw = nullptr;
-    auto fail = [&](const char *what) {
-        throw Error(
-            QStringLiteral("Cannot %1 the groups of %2: %3")
-                .arg(QLatin1String(what), QDir::toNativeSeparators(query.file), QString::fromUtf8(sqlite3_errmsg(db))));
-    };
-    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK)
-        fail("count");
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> stmt(raw, sqlite3_finalize);
+    // A connection of its own, reading only, with the Danish collation.
+    std::unique_ptr<db::Connection> conn;
+    std::optional<db::Statement> stmt;
+    try {
+        conn = std::make_unique<db::Connection>(query.file, db::Connection::Access::ReadOnly);
+        stmt.emplace(*conn, gather ? scanSql(query) : groupSql(query));
+    } catch (const Error &e) {
+        throw Error(QStringLiteral("Cannot count the groups of %1: %2").arg(shown, e.message()));
+    }
     for (int i = 0; i < query.binds.size(); ++i) {
         const QVariant &v = query.binds.at(i);
         if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
-            sqlite3_bind_int64(raw, i + 1, v.toLongLong());
-        else {
-            const QByteArray text = v.toString().toUtf8();
-            sqlite3_bind_text(raw, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-        }
+            stmt->bindInt(i + 1, v.toLongLong());
+        else
+            stmt->bindText(i + 1, v.toString());
     }
     const int keyCount = int(query.keys.size());
     const bool stacked = !query.stack.isEmpty();
@@ -129,22 +103,23 @@ QList<GroupRow> runGroupQuery(sqlite3 *db, const GroupQuery &query)
     QHash<QByteArray, qsizetype> index;
     QByteArray key;
     for (;;) {
-        const int rc = sqlite3_step(raw);
-        if (rc == SQLITE_DONE)
-            break;
-        if (rc != SQLITE_ROW)
-            fail("read");
+        try {
+            if (!stmt->step())
+                break;
+        } catch (const Error &e) {
+            throw Error(QStringLiteral("Cannot read the groups of %1: %2").arg(shown, e.message()));
+        }
         // A row counted by itself is 1; a NULL summed is 0.
-        const qint64 figure = gather && query.sum.isEmpty() ? 1 : sqlite3_column_int64(raw, figureColumn);
+        const qint64 figure = gather && query.sum.isEmpty() ? 1 : stmt->columnInt(figureColumn);
         if (gather) {
             key.resize(0); // keeps its room for the next row
             for (int c = 0; c < figureColumn; ++c) {
-                const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(raw, c));
-                const int size = bytes ? sqlite3_column_bytes(raw, c) : 0;
-                key.append(bytes ? 'T' : 'N');
+                const bool blank = stmt->columnIsNull(c);
+                const QByteArrayView bytes = blank ? QByteArrayView() : stmt->columnUtf8View(c);
+                const int size = int(bytes.size());
+                key.append(blank ? 'N' : 'T');
                 key.append(reinterpret_cast<const char *>(&size), sizeof size);
-                if (bytes)
-                    key.append(bytes, size);
+                key.append(bytes);
             }
             if (const auto it = index.constFind(key); it != index.constEnd()) {
                 rows[*it].value += figure;
@@ -155,19 +130,13 @@ QList<GroupRow> runGroupQuery(sqlite3 *db, const GroupQuery &query)
         GroupRow row;
         row.keys.reserve(keyCount);
         for (int k = 0; k < keyCount; ++k)
-            row.keys << columnText(raw, k);
+            row.keys << stmt->columnText(k);
         if (stacked)
-            row.stack = columnText(raw, keyCount);
+            row.stack = stmt->columnText(keyCount);
         row.value = figure;
         rows << std::move(row);
     }
     return rows;
-}
-
-QList<GroupRow> runGroupQuery(const GroupQuery &query)
-{
-    const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> db(openForGrouping(query.file), sqlite3_close_v2);
-    return runGroupQuery(db.get(), query);
 }
 
 double GroupedFigures::share(int group) const

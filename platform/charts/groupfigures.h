@@ -8,8 +8,6 @@
 
 #include <functional>
 
-struct sqlite3;
-
 namespace orv::charts {
 
 // What to count per group in one table of an SQLite file: the rows, or the sum
@@ -40,13 +38,9 @@ struct GroupRow
 // sum, it gathers from one pass over the rows instead.
 QString groupSql(const GroupQuery &query);
 
-// Opens the file for reading on a connection of its own (with the Danish
-// collation), which the caller closes with sqlite3_close_v2. Throws orv::Error.
-sqlite3 *openForGrouping(const QString &file);
-
-// Runs the query on `db`; throws orv::Error with SQLite's message.
-QList<GroupRow> runGroupQuery(sqlite3 *db, const GroupQuery &query);
-// The same on a connection of its own, opened and closed here.
+// Runs the query on a connection of its own to the file (reading only, with
+// the Danish collation), opened and closed here; throws orv::Error with
+// SQLite's message.
 QList<GroupRow> runGroupQuery(const GroupQuery &query);
 
 // A group as shown: its label, its key values (empty for the group of the
