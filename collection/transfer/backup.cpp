@@ -17,7 +17,6 @@
 #include <optional>
 
 #include <fcntl.h>
-#include <sqlite3.h>
 #include <unistd.h>
 
 namespace orv::transfer {
@@ -104,31 +103,16 @@ void backupCollection(const QString &dataFolder, const QString &destFolder, cons
         // The copy is new and becomes the backup only when the folder is
         // renamed at the end: no journal needed, one flush per file at the end.
         dest.exec(QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF"));
-        const QByteArray schema = (i == 0 ? QStringLiteral("main") : schemaName(i)).toUtf8();
-        sqlite3_backup *copy = sqlite3_backup_init(dest.handle(), "main", source.handle(), schema.constData());
-        if (!copy)
-            throw Error(QStringLiteral("Cannot back up %1: %2").arg(files.at(i), dest.lastError()));
-        int rc = SQLITE_OK;
         int copied = 0;
-        while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-            rc = sqlite3_backup_step(copy, 1024);
-            const int done = sqlite3_backup_pagecount(copy) - sqlite3_backup_remaining(copy);
-            try {
+        try {
+            db::copyDatabase(source, i == 0 ? QStringLiteral("main") : schemaName(i), dest, [&](int done, int) {
                 ticker.tick(done - copied);
-            } catch (const Cancelled &) {
-                sqlite3_backup_finish(copy);
-                throw;
-            }
-            copied = done;
-            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-                sqlite3_sleep(20);
-        }
-        sqlite3_backup_finish(copy);
-        if (rc != SQLITE_DONE) {
-            const int primary = rc & 0xff;
-            const QString reason
-                = primary == SQLITE_FULL ? QStringLiteral("the disk is full") : QString::fromUtf8(sqlite3_errstr(rc));
-            throw Error(QStringLiteral("Cannot write %1: %2; nothing was written").arg(shownTarget, reason));
+                copied = done;
+            });
+        } catch (const Cancelled &) {
+            throw;
+        } catch (const Error &e) {
+            throw Error(QStringLiteral("Cannot write %1: %2; nothing was written").arg(shownTarget, e.message()));
         }
         // The copy carries the mode of the running program's files (its
         // write-ahead log); a backup must open read-only anywhere, so it is
