@@ -232,6 +232,7 @@ void TableCursor::post()
     }
 
     qint64 rowId = currentRowId();
+    bool tookTheirs = false; // the other program's version instead of the edit
     try {
         if (m_beforeWrite)
             m_beforeWrite();
@@ -248,14 +249,7 @@ void TableCursor::post()
             stmt.step();
             rowId = sqlite3_last_insert_rowid(m_conn->handle());
         } else if (!writeEdit(cols, values)) {
-            // The other program's version was taken: shown as it is stored.
-            const int pos = m_pos;
-            m_state = State::Browse;
-            m_assigned.clear();
-            m_original.clear();
-            reload(rowId, pos);
-            announceRows(true, false);
-            return;
+            tookTheirs = true;
         } else if (m_assigned.contains(m_rowIdField) && !isBlank(m_buffer.at(m_rowIdField))) {
             // The integer key is the row id: a changed key moves the row.
             rowId = m_buffer.at(m_rowIdField).toLongLong();
@@ -266,14 +260,15 @@ void TableCursor::post()
         failSql(e, "write");
     }
 
-    // Saved: the row takes its place in the order and stays current.
+    // Saved (or the stored version taken): the row takes its place in the
+    // order and stays current.
     const int pos = m_pos;
     m_state = State::Browse;
     m_assigned.clear();
     m_original.clear();
     reload(rowId, pos);
     announceRows(true, false);
-    if (m_afterPost)
+    if (m_afterPost && !tookTheirs)
         m_afterPost(*this);
 }
 
